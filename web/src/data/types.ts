@@ -1,4 +1,14 @@
-import type { Customer } from '../sales/records';
+import type {
+  Category,
+  Customer,
+  Invoice,
+  Item,
+  MonthlyDiscount,
+  Quote,
+  Receipt,
+  Return,
+  StatementEntry,
+} from '../sales/records';
 
 /** A record of any collection: every record carries its id from the document's `next` counter. */
 export interface BaseRecord {
@@ -127,18 +137,18 @@ export interface FactoryDoc {
   next: number;
   customers: Customer[];
   suppliers: Supplier[];
-  types: SalesRecord[];
-  invoices: SalesRecord[];
-  receipts: SalesRecord[];
+  types: Item[];
+  invoices: Invoice[];
+  receipts: Receipt[];
   purchases: Purchase[];
   payouts: Payout[];
   cashbook: CashMovement[];
-  categories?: SalesRecord[];
-  quotes?: SalesRecord[];
-  rets?: SalesRecord[];
-  mdisc?: SalesRecord[];
+  categories?: Category[];
+  quotes?: Quote[];
+  rets?: Return[];
+  mdisc?: MonthlyDiscount[];
   fixes?: SalesRecord[];
-  xst?: SalesRecord[];
+  xst?: StatementEntry[];
   employees?: Employee[];
   attendance?: Attendance[];
   advances?: Advance[];
