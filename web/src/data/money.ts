@@ -39,3 +39,8 @@ export function moneyText(x: number | string | null | undefined): string {
   if (frac) frac = '.' + frac;
   return (r < 0 ? '-' : '') + whole + frac;
 }
+
+/** Whole pounds, halves up: invoice line amounts and invoice totals are kept to the pound. */
+export function wholePounds(x: number): number {
+  return roundHalfUp(x, 0);
+}
