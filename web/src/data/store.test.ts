@@ -1,0 +1,391 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createBackend } from './backend';
+import { createStore, hostFactory, MSG, SESSION_KEY, type KeyValue, type Store } from './store';
+import type { FactoryDoc } from './types';
+
+const BASE = 'https://backend.test';
+const OWNER_TOKEN = 'local-owner-token';
+
+function b64url(text: string): string {
+  return Buffer.from(text, 'utf8').toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+function userToken(name: string): string {
+  return 'h.' + b64url(JSON.stringify({ email: name + '@zelvar.local' })) + '.s';
+}
+
+class Mem implements KeyValue {
+  map = new Map<string, string>();
+  getItem(k: string) {
+    return this.map.get(k) ?? null;
+  }
+  setItem(k: string, v: string) {
+    this.map.set(k, v);
+  }
+  removeItem(k: string) {
+    this.map.delete(k);
+  }
+}
+
+interface Call {
+  at: number;
+  method: string;
+  path: string;
+  body: Record<string, unknown>;
+}
+
+/** An in-memory backend speaking the REST contract, with knobs for conflicts and outages. */
+function fakeServer(doc: Record<string, unknown> = { customers: [], next: 1 }) {
+  const srv = {
+    doc: doc as Record<string, unknown>,
+    version: 1,
+    calls: [] as Call[],
+    down: false,
+    /** PATCHes still to answer as conflicts; each one also lets "another device" write first. */
+    conflicts: 0,
+    otherWrite: (d: Record<string, unknown>) => ({ ...d, other: ((d.other as number) ?? 0) + 1 }),
+    roles: new Map<string, { role: string; factory_id: number | null }>([[OWNER_TOKEN, { role: 'owner', factory_id: 2 }]]),
+    users: new Map<string, string>(),
+  };
+  const json = (v: unknown, status = 200) => new Response(JSON.stringify(v), { status });
+  const fetch = async (input: RequestInfo | URL, init: RequestInit = {}) => {
+    const url = new URL(String(input));
+    const method = init.method ?? 'GET';
+    let body: Record<string, unknown> = {};
+    try {
+      body = JSON.parse(String(init.body ?? '{}'));
+    } catch {
+      body = {};
+    }
+    srv.calls.push({ at: Date.now(), method, path: url.pathname + url.search, body });
+    if (srv.down) throw new TypeError('Failed to fetch');
+    const auth = String((init.headers as Record<string, string>).Authorization ?? '').replace('Bearer ', '');
+    const p = url.pathname;
+    if (p === '/auth/v1/token') {
+      if (url.search.includes('refresh_token')) return json({ access_token: body.refresh_token, refresh_token: body.refresh_token, expires_in: 3600 });
+      const name = String(body.email).split('@')[0];
+      if (srv.users.get(name) !== body.password) return json({ error_description: 'Invalid login credentials' }, 400);
+      const tok = userToken(name);
+      return json({ access_token: tok, refresh_token: tok, expires_in: 3600 });
+    }
+    if (p === '/rest/v1/app_roles') {
+      const row = srv.roles.get(auth);
+      return json(row ? [row] : []);
+    }
+    if (p === '/rest/v1/factories') return json([{ id: 2, name: 'الزلفار' }]);
+    if (p.startsWith('/rest/v1/rpc/')) return json([]);
+    if (p === '/rest/v1/app_state') {
+      if (method === 'GET') return json([{ data: srv.doc, version: srv.version }]);
+      if (srv.conflicts > 0) {
+        srv.conflicts--;
+        srv.doc = srv.otherWrite(srv.doc);
+        srv.version++;
+        return json([]);
+      }
+      const cond = Number(/version=eq\.(\d+)/.exec(url.search)?.[1]);
+      if (cond !== srv.version) return json([]);
+      srv.doc = body.data as Record<string, unknown>;
+      srv.version = body.version as number;
+      return json([{ version: srv.version }]);
+    }
+    return json([]);
+  };
+  return { srv, fetch };
+}
+
+function setup(opts: { token?: string; doc?: Record<string, unknown>; visible?: () => boolean } = {}) {
+  const { srv, fetch } = fakeServer(opts.doc);
+  const local = new Mem();
+  local.setItem(SESSION_KEY, JSON.stringify({ access: opts.token ?? OWNER_TOKEN, refresh: opts.token ?? OWNER_TOKEN, exp: 0 }));
+  const win: Record<string, unknown> & { addEventListener: () => void } = { addEventListener: () => undefined };
+  const store = createStore({
+    backend: createBackend({ url: BASE, key: 'k', fetch: fetch as typeof globalThis.fetch }),
+    local,
+    session: new Mem(),
+    hostname: '127.0.0.1',
+    hostRules: [{ prefix: '127', fid: 4 }],
+    emailDomain: 'zelvar.local',
+    now: () => Date.now(),
+    visible: opts.visible ?? (() => true),
+    online: () => true,
+    win,
+    doc: null,
+  });
+  return { srv, store, local, win };
+}
+
+async function ready(store: Store) {
+  store.start();
+  await vi.advanceTimersByTimeAsync(0);
+  expect(store.getState().status).toBe('ready');
+}
+
+const addCustomer = (name: string) => (d: FactoryDoc): FactoryDoc => ({
+  ...d,
+  customers: [...d.customers, { id: d.next, name }],
+  next: d.next + 1,
+});
+
+const patches = (srv: { calls: Call[] }) => srv.calls.filter((c) => c.method === 'PATCH');
+const logLines = (srv: { calls: Call[] }) =>
+  srv.calls.filter((c) => c.path === '/rest/v1/rpc/log_action').map((c) => c.body.p_text);
+
+let stores: Store[] = [];
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date('2026-03-01T08:00:00Z'));
+});
+afterEach(() => {
+  stores.forEach((s) => s.stop());
+  stores = [];
+  vi.useRealTimers();
+});
+
+function make(opts?: Parameters<typeof setup>[0]) {
+  const s = setup(opts);
+  stores.push(s.store);
+  return s;
+}
+
+describe('save loop', () => {
+  it('writes three quick changes in one loop, 1500 ms after the last, as three versions', async () => {
+    const { srv, store } = make();
+    await ready(store);
+    store.up(addCustomer('أ'));
+    await vi.advanceTimersByTimeAsync(400);
+    store.up(addCustomer('ب'));
+    await vi.advanceTimersByTimeAsync(400);
+    store.up(addCustomer('ج'));
+    const shown = store.getState().data;
+    await vi.advanceTimersByTimeAsync(1499);
+    expect(patches(srv)).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(patches(srv).map((c) => [c.path.split('version=eq.')[1], c.body.version])).toEqual([
+      ['1', 2],
+      ['2', 3],
+      ['3', 4],
+    ]);
+    expect((srv.doc.customers as { name: string }[]).map((c) => c.name)).toEqual(['أ', 'ب', 'ج']);
+    // What the screens already showed is what was written: no new document, no re-render.
+    expect(store.getState().data).toBe(shown);
+    expect(store.getState().syncing).toBe(false);
+  });
+
+  it.each([
+    [1, true],
+    [6, true],
+    [7, false],
+  ])('with %i conflicts in a row the change is kept: %s', async (n, kept) => {
+    const { srv, store } = make();
+    await ready(store);
+    srv.conflicts = n;
+    store.up(addCustomer('أ'));
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(patches(srv)).toHaveLength(kept ? n + 1 : 7);
+    const names = (d: unknown) => ((d as FactoryDoc).customers ?? []).map((c) => c.name);
+    // The other device's writes always survive; ours is re-applied on top of them or dropped.
+    expect(srv.doc.other).toBe(n);
+    expect(names(srv.doc)).toEqual(kept ? ['أ'] : []);
+    expect(store.getState().msg).toBe(kept ? '' : MSG.conflict);
+    expect(names(store.getState().data)).toEqual(kept ? ['أ'] : []);
+    expect(store.getState().data?.other).toBe(n);
+    expect(await store.flush()).toBe(true);
+  });
+
+  it('retries network errors after 3, 6, 9, 12 and 15 s, then drops the queue and shows the saved document', async () => {
+    const { srv, store } = make();
+    await ready(store);
+    const saved = store.getState().data;
+    const t0 = Date.now();
+    const before = srv.calls.length;
+    srv.down = true;
+    store.up(addCustomer('أ'));
+    await vi.advanceTimersByTimeAsync(1500 + 3000 + 6000 + 9000 + 12000 + 14999);
+    expect(store.getState().msg).toBe(MSG.retrying);
+    expect(store.getState().data?.customers).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    const attempts = srv.calls.slice(before).filter((c) => c.path.includes('select=data')).map((c) => c.at - t0);
+    // Each attempt starts with a read; the last read is the reload after giving up.
+    expect(attempts).toEqual([1500, 4500, 10500, 19500, 31500, 46500, 46500]);
+    expect(store.getState().msg).toBe(MSG.notSaved);
+    expect(store.getState().data).toBe(saved);
+    expect(await store.flush()).toBe(true);
+  });
+
+  it('recovers when the network comes back during the retries', async () => {
+    const { srv, store, win } = make();
+    await ready(store);
+    srv.down = true;
+    store.up(addCustomer('أ'));
+    await vi.advanceTimersByTimeAsync(1500 + 3000);
+    expect(win.__qvR).toBe(2);
+    srv.down = false;
+    await vi.advanceTimersByTimeAsync(6000);
+    expect((srv.doc.customers as unknown[]).length).toBe(1);
+    expect(store.getState().msg).toBe('');
+    expect(win.__qvR).toBe(0);
+  });
+
+  it('__qvFlush writes the queue at once and resolves when it is stored', async () => {
+    const { srv, store, win } = make();
+    await ready(store);
+    store.up(addCustomer('أ'));
+    const done = (win.__qvFlush as () => Promise<boolean>)();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await done).toBe(true);
+    expect((srv.doc.customers as unknown[]).length).toBe(1);
+    expect(win.__qvT).toBeNull();
+  });
+
+  it('signs out only after the queue is written', async () => {
+    const { srv, store, local } = make();
+    await ready(store);
+    store.up(addCustomer('أ'));
+    const out = store.logout();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await out).toBe(true);
+    expect((srv.doc.customers as unknown[]).length).toBe(1);
+    expect(local.getItem(SESSION_KEY)).toBeNull();
+    expect(store.getState()).toMatchObject({ status: 'out', data: null, role: '' });
+  });
+
+  it('keeps the session when the queue cannot be written', async () => {
+    const { srv, store, local } = make();
+    await ready(store);
+    srv.down = true;
+    store.up(addCustomer('أ'));
+    const out = store.logout();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await out).toBe(false);
+    expect(local.getItem(SESSION_KEY)).not.toBeNull();
+    expect(store.getState().status).toBe('ready');
+  });
+});
+
+describe('stamps and change log', () => {
+  it('the owner token gives an empty user name, no stamps and no log lines', async () => {
+    const { srv, store } = make();
+    await ready(store);
+    expect(store.getState().user).toBe('');
+    store.up(addCustomer('أ'));
+    await vi.advanceTimersByTimeAsync(1500);
+    expect((srv.doc.customers as Record<string, unknown>[])[0]).toEqual({ id: 1, name: 'أ' });
+    expect(logLines(srv)).toEqual([]);
+  });
+
+  it('a user stamps added and edited records and logs at most six lines', async () => {
+    const tok = userToken('Ali');
+    const doc = {
+      next: 3,
+      customers: [
+        { id: 1, name: 'قديم', code: 1, by: 'sara' },
+        { id: 2, name: 'سيمسح', code: 2 },
+      ],
+      suppliers: [{ id: 9, name: 'مورد' }],
+    };
+    const { srv, store } = make({ token: tok, doc });
+    srv.roles.set(tok, { role: 'accountant', factory_id: 2 });
+    await ready(store);
+    expect(store.getState().user).toBe('Ali');
+    const suppliers = store.getState().data?.suppliers;
+    store.up((d) => {
+      const added = Array.from({ length: 10 }, (_, i) => ({ id: d.next + i, name: 'ع' + i, code: 3 + i }));
+      return { ...d, customers: [{ ...d.customers[0], phone: '0100' }, ...added], next: d.next + 10 };
+    });
+    const shown = store.getState().data as FactoryDoc;
+    expect(shown.suppliers).toBe(suppliers);
+    expect(shown.customers[0]).toMatchObject({ by: 'sara', eby: 'Ali', phone: '0100' });
+    expect(shown.customers[1]).toMatchObject({ by: 'Ali', name: 'ع0' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(logLines(srv)).toEqual(['عدّل عميل قديم', 'أضاف عميل ع0', 'أضاف عميل ع1', 'أضاف عميل ع2', 'أضاف عميل ع3', 'أضاف عميل ع4']);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect((srv.doc.customers as Record<string, unknown>[]).filter((c) => c.by === 'Ali')).toHaveLength(10);
+  });
+});
+
+describe('refusals', () => {
+  const doc = { next: 2, customers: [{ id: 1, name: 'قديم', code: 1, phone: '1' }], upr: {} };
+  it.each([
+    ['viewer', '', addCustomer('جديد')],
+    ['adder', null, addCustomer('جديد')],
+    ['adder', MSG.refusedAddOnly, (d: FactoryDoc) => ({ ...d, customers: [{ ...d.customers[0], phone: '2' }] })],
+    ['accountant', null, (d: FactoryDoc) => ({ ...d, customers: [{ ...d.customers[0], phone: '2' }] })],
+    ['accountant', MSG.refusedSettings, (d: FactoryDoc) => ({ ...d, upr: { sara: true } })],
+  ] as const)('%s: refusal %j (null: accepted)', async (role, refusal, change) => {
+    const tok = userToken('sara');
+    const { srv, store } = make({ token: tok, doc });
+    srv.roles.set(tok, { role, factory_id: 2 });
+    await ready(store);
+    const before = store.getState().data;
+    const res = store.up(change);
+    expect(res).toEqual(refusal === null ? { ok: true } : { ok: false, msg: refusal });
+    expect(store.getState().msg).toBe(refusal ?? '');
+    if (refusal !== null) expect(store.getState().data).toBe(before);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(patches(srv)).toHaveLength(refusal === null ? 1 : 0);
+  });
+});
+
+describe('start, sign-in and polling', () => {
+  it('refreshes a stored session first and keeps it on a network failure', async () => {
+    const { srv, store, local } = make();
+    srv.down = true;
+    store.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(srv.calls[0].path).toBe('/auth/v1/token?grant_type=refresh_token');
+    expect(store.getState()).toMatchObject({ status: 'out', msg: MSG.offline });
+    expect(local.getItem(SESSION_KEY)).not.toBeNull();
+  });
+
+  it('drops a stored session the backend refuses, silently', async () => {
+    const { srv, store, local } = make({ token: 'x.y' });
+    srv.roles.clear();
+    store.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.getState()).toMatchObject({ status: 'out', msg: '' });
+    expect(local.getItem(SESSION_KEY)).toBeNull();
+  });
+
+  it('signs a plain name in with the sign-in domain and shows the backend error otherwise', async () => {
+    const { srv, store } = make();
+    srv.users.set('ali.k', 'password1');
+    srv.roles.set(userToken('ali.k'), { role: 'viewer', factory_id: 2 });
+    await store.login('  ALI.K ', 'wrong');
+    expect(store.getState()).toMatchObject({ status: 'out', msg: 'Invalid login credentials' });
+    await store.login('  ALI.K ', 'password1');
+    expect(srv.calls.filter((c) => c.path.startsWith('/auth')).map((c) => c.body.email)).toEqual(['ali.k@zelvar.local', 'ali.k@zelvar.local']);
+    expect(store.getState()).toMatchObject({ status: 'ready', role: 'viewer', user: 'ali.k', fid: 2, factoryName: 'الزلفار', msg: '' });
+  });
+
+  it('polls every 15 s only while visible and idle', async () => {
+    let visible = true;
+    const { srv, store } = make({ visible: () => visible });
+    await ready(store);
+    const reads = () => srv.calls.filter((c) => c.path.includes('select=data')).length;
+    const r0 = reads();
+    srv.doc = { ...srv.doc, customers: [{ id: 5, name: 'من جهاز تاني' }] };
+    srv.version = 2;
+    await vi.advanceTimersByTimeAsync(15000);
+    expect(reads()).toBe(r0 + 1);
+    expect(store.getState().data?.customers[0].name).toBe('من جهاز تاني');
+    visible = false;
+    await vi.advanceTimersByTimeAsync(15000);
+    expect(reads()).toBe(r0 + 1);
+    visible = true;
+    await vi.advanceTimersByTimeAsync(14000);
+    store.up(addCustomer('أ'));
+    // The tick at 45 s finds a queued change and leaves it to the save loop's own read.
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(reads()).toBe(r0 + 1);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(reads()).toBe(r0 + 2);
+    expect(patches(srv)).toHaveLength(1);
+  });
+
+  it('the host-name rules never match the loopback address', async () => {
+    const { store } = make();
+    await ready(store);
+    expect(store.getState().factories).toEqual([{ id: 2, name: 'الزلفار' }]);
+    const rules = [{ prefix: 'f4.', fid: 4 }, { prefix: '127', fid: 1 }, { prefix: 'local', fid: 1 }];
+    expect(['127.0.0.1', 'localhost', '[::1]', 'f4.example.com', 'other.example.com'].map((h) => hostFactory(h, rules))).toEqual([0, 0, 0, 4, 0]);
+  });
+});
