@@ -147,7 +147,7 @@ describe('customer balance', () => {
     ['a supplier statement entry with the same id', { xst: [{ id: 9, kind: 'suppliers', pid: 1, date: '', text: '', debit: 1, credit: 0 }] }, false],
     ['an opening balance only', { customers: [{ id: 1, opening: 500 }] }, false],
   ] as const)('movements: %s → %s', (_name, over, moves) => {
-    const d = doc({ customers: [{ id: 1, name: 'x' }], ...(over as Partial<FactoryDoc>) });
+    const d = doc({ customers: [{ id: 1, name: 'x' }], ...(over as unknown as Partial<FactoryDoc>) });
     expect(hasMovements(d, 1)).toBe(moves);
     expect(deleteCustomer(1)(d).customers.length).toBe(moves ? 1 : 0);
   });
