@@ -12,6 +12,9 @@ const out = path.join(root, 'build', 'app');
 // Classic (non-module) scripts, each its own self-contained file at the tree's top.
 // Their order in the page is set by index.html, not here.
 export const classicScripts = [
+  { name: 'merge.js', entry: 'src/data/merge.ts' },
+  { name: 'localonly.js', entry: 'src/data/localonly.ts' },
+  { name: 'qv-sync96.js', entry: 'src/data/qv-sync96.ts' },
 ];
 
 await build({ configFile: path.join(web, 'vite.config.ts'), logLevel: 'warn' });

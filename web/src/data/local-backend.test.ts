@@ -1,0 +1,435 @@
+import { describe, expect, it, vi } from 'vitest';
+import {
+  createLocalBackend,
+  fnvDoubleHex,
+  hashPassword,
+  NO_NETWORK,
+  OWNER_ACCESS,
+  OWNER_REFRESH,
+  pwHash,
+  readConfig,
+  routeRequest,
+  SESSION_MS,
+  tokenEmail,
+  USER_MESSAGES,
+  verifyPassword,
+  type BackendEnv,
+} from './local-backend';
+import { mergeDocs } from './merge';
+import { BACKEND_URL } from './backend-config';
+
+/** Browser storage with the engines' behaviour at the quota: setItem throws and keeps the old value. */
+class QuotaStorage implements Storage {
+  map = new Map<string, string>();
+  constructor(private limit = Infinity) {}
+  get length() {
+    return this.map.size;
+  }
+  key(i: number) {
+    return [...this.map.keys()][i] ?? null;
+  }
+  getItem(k: string) {
+    return this.map.has(k) ? this.map.get(k)! : null;
+  }
+  setItem(k: string, v: string) {
+    let used = 0;
+    for (const [key, val] of this.map) if (key !== k) used += key.length + val.length;
+    if (used + k.length + v.length > this.limit) throw new DOMException('full', 'QuotaExceededError');
+    this.map.set(k, String(v));
+  }
+  removeItem(k: string) {
+    this.map.delete(k);
+  }
+  clear() {
+    this.map.clear();
+  }
+}
+
+const PAGE = 'http://127.0.0.1:47831/';
+const DATA = 'qv-off-alhilmareg-data';
+const USERS = 'qv-off-alhilmareg-users';
+const api = (path: string) => BACKEND_URL + path;
+const NOW = Date.UTC(2025, 4, 6, 9, 30);
+
+function setup(opts: { storage?: QuotaStorage; config?: unknown; init?: string | null; online?: boolean; server?: typeof fetch } = {}) {
+  const storage = opts.storage ?? new QuotaStorage();
+  const pushed: string[] = [];
+  const native = vi.fn(opts.server ?? (async () => new Response('page file')));
+  const env: BackendEnv = {
+    config: readConfig(opts.config ?? { site: 'alhilmareg', fid: 2, name: 'الزلفار', localOnly: true }),
+    storage,
+    nativeFetch: native as unknown as typeof fetch,
+    pageHref: () => PAGE,
+    now: () => NOW,
+    random: () => 0.5,
+    online: () => opts.online ?? false,
+    initText: () => opts.init ?? null,
+    pushText: () => (text: string) => pushed.push(text),
+    merge: () => mergeDocs,
+  };
+  const backend = createLocalBackend(env);
+  backend.start();
+  const call = async (path: string, init?: RequestInit) => {
+    const r = await backend.fetch(api(path), init);
+    return { status: r.status, body: await r.json() };
+  };
+  const rpc = (name: string, params: unknown) =>
+    call('/rest/v1/rpc/' + name, { method: 'POST', body: JSON.stringify(params) });
+  const write = (data: unknown, v = 1) =>
+    call('/rest/v1/app_state?id=eq.2&version=eq.' + v, { method: 'PATCH', body: JSON.stringify({ data, version: v + 1 }) });
+  const read = () => call('/rest/v1/app_state?id=eq.2&select=data,version');
+  return { backend, storage, pushed, native, call, rpc, write, read };
+}
+
+describe('configuration', () => {
+  it.each([
+    [undefined, { site: 'site', fid: 1, name: 'البرنامج', localOnly: false }],
+    [{ site: 'alhilmareg', fid: 2, name: 'الزلفار', localOnly: true }, { site: 'alhilmareg', fid: 2, name: 'الزلفار', localOnly: true }],
+    [{ localOnly: 'true', seed: 'first.json' }, { site: 'site', fid: 1, name: 'البرنامج', localOnly: false, seed: 'first.json' }],
+    [JSON.parse('{"__proto__":{"localOnly":true,"site":"x"}}'), { site: 'site', fid: 1, name: 'البرنامج', localOnly: false }],
+  ])('%j reads as %j', (raw, cfg) => {
+    expect(readConfig(raw)).toEqual(cfg);
+  });
+});
+
+describe('routeRequest', () => {
+  const local = { localOnly: true, onlineFirst: false, online: true };
+  it.each([
+    [api('/rest/v1/rpc/list_users'), 'rpc', '/rest/v1/rpc/list_users'],
+    [api('/auth/v1/token?grant_type=password'), 'token', '/auth/v1/token?grant_type=password'],
+    [api('/auth/v1/user'), 'user', '/auth/v1/user'],
+    [api('/rest/v1/app_roles?select=role,factory_id'), 'roles', '/rest/v1/app_roles?select=role,factory_id'],
+    [api('/rest/v1/factories?select=id,name&order=id'), 'factories', '/rest/v1/factories?select=id,name&order=id'],
+    [api('/rest/v1/app_state?id=eq.2&select=version'), 'state', '/rest/v1/app_state?id=eq.2&select=version'],
+    [api('/rest/v1/rpc/x?app_state'), 'rpc', '/rest/v1/rpc/x?app_state'],
+    [api('/storage/v1/object'), 'empty', '/storage/v1/object'],
+    ['https://example.com/x.json', 'refuse', ''],
+    ['http://qv-backend.invalid.example.com/rest/v1/app_state', 'refuse', ''],
+    ['version.json', 'browser', ''],
+    ['/assets/app.js', 'browser', ''],
+    [PAGE + 'version.json', 'browser', ''],
+    ['data:text/plain,hi', 'browser', ''],
+    ['blob:http://127.0.0.1:47831/1234', 'browser', ''],
+  ])('%s → %s', (address, kind, path) => {
+    expect(routeRequest(address, PAGE, local)).toEqual({ kind, path });
+  });
+
+  it.each([
+    [{ localOnly: false, onlineFirst: false, online: true }, 'https://example.com/x', 'browser'],
+    [{ localOnly: false, onlineFirst: true, online: true }, api('/rest/v1/app_state'), 'network'],
+    [{ localOnly: false, onlineFirst: true, online: false }, api('/rest/v1/app_state'), 'state'],
+  ])('in mode %j %s → %s', (mode, address, kind) => {
+    expect(routeRequest(address, PAGE, mode).kind).toBe(kind);
+  });
+});
+
+describe('local backend start and app_state', () => {
+  it('a first start makes the owner session, reads version 1 and the first save answers 2', async () => {
+    const t = setup();
+    expect(JSON.parse(t.storage.getItem('qv-session-v1')!)).toEqual({
+      access: OWNER_ACCESS,
+      refresh: OWNER_REFRESH,
+      exp: NOW + SESSION_MS,
+    });
+    expect(await t.read()).toEqual({ status: 200, body: [{ data: {}, version: 1 }] });
+    const saved = await t.write({ customers: [{ id: 1, name: 'أحمد' }], next: 2 });
+    expect(saved.body).toEqual([{ id: 2, version: 2 }]);
+    expect(JSON.parse(t.storage.getItem(DATA)!)).toEqual({ customers: [{ id: 1, name: 'أحمد' }], next: 2 });
+    expect(t.backend.status()).toEqual({ pending: 1, version: 2 });
+    expect((await t.read()).body[0].data.customers[0].name).toBe('أحمد');
+    expect(t.backend.log).toEqual([
+      'GET /rest/v1/app_state?id=eq.2&select=data,version',
+      'PATCH /rest/v1/app_state?id=eq.2&version=eq.1',
+      'GET /rest/v1/app_state?id=eq.2&select=data,version',
+    ]);
+  });
+
+  it('keeps a session that has a refresh token', () => {
+    const storage = new QuotaStorage();
+    storage.setItem('qv-session-v1', JSON.stringify({ access: 'a.b.c', refresh: 'r', exp: 5 }));
+    setup({ storage });
+    expect(JSON.parse(storage.getItem('qv-session-v1')!).refresh).toBe('r');
+  });
+
+  it('accepts every write: version 5 named while 9 is stored answers 10', async () => {
+    const storage = new QuotaStorage();
+    storage.setItem('qv-off-alhilmareg-ver', '9');
+    const t = setup({ storage });
+    expect((await t.write({ next: 1 }, 5)).body).toEqual([{ id: 2, version: 10 }]);
+  });
+
+  it.each([
+    ['not JSON', 'garbage{'],
+    ['no data', JSON.stringify({ version: 4 })],
+    ['null data', JSON.stringify({ data: null, version: 4 })],
+    ['a list as data', JSON.stringify({ data: [1], version: 4 })],
+  ])('a body with %s stores nothing and answers the current version', async (_what, body) => {
+    const t = setup();
+    await t.write({ next: 7 });
+    const r = await t.call('/rest/v1/app_state?id=eq.2&version=eq.2', { method: 'PATCH', body });
+    expect(r.body).toEqual([{ id: 2, version: 2 }]);
+    expect(JSON.parse(t.storage.getItem(DATA)!)).toEqual({ next: 7 });
+  });
+
+  it('answers a version-only read without the document', async () => {
+    const t = setup();
+    await t.write({ next: 3, big: 'x'.repeat(1000) });
+    expect((await t.call('/rest/v1/app_state?id=eq.2&select=version')).body).toEqual([{ version: 2 }]);
+  });
+
+  it('refuses other hosts and passes page files to the browser', async () => {
+    const t = setup();
+    await expect(t.backend.fetch('https://example.com/update.json')).rejects.toThrow(NO_NETWORK);
+    const r = await t.backend.fetch('version.json');
+    expect(await r.text()).toBe('page file');
+    expect(t.native).toHaveBeenCalledTimes(1);
+    expect(t.backend.log).toEqual([]);
+  });
+
+  it.each([
+    ['/rest/v1/factories?select=id,name&order=id', [{ id: 2, name: 'الزلفار' }]],
+    ['/rest/v1/app_roles?select=role,factory_id', [{ role: 'owner', factory_id: 2 }]],
+    ['/rest/v1/unknown', []],
+    ['/auth/v1/user', { id: '00000000-0000-0000-0000-000000000000', aud: 'authenticated', role: 'authenticated', email: 'owner@zelvar.local' }],
+  ])('GET %s answers %j', async (path, body) => {
+    expect(await setup().call(path)).toEqual({ status: 200, body });
+  });
+
+  it('keeps hostile keys of a stored document as data', async () => {
+    const t = setup();
+    const hostile = '{"data":{"__proto__":{"polluted":true},"constructor":{"prototype":{"polluted":true}},"next":2},"version":2}';
+    await t.call('/rest/v1/app_state?id=eq.2&version=eq.1', { method: 'PATCH', body: hostile });
+    const text = await (await t.backend.fetch(api('/rest/v1/app_state?id=eq.2&select=data,version'))).text();
+    expect(text).toBe('[{"data":{"__proto__":{"polluted":true},"constructor":{"prototype":{"polluted":true}},"next":2},"version":2}]');
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+    const r = await t.rpc('create_user', JSON.parse('{"__proto__":{"p_name":"sneaky","p_password":"12345678"}}'));
+    expect(r.body).toEqual({ message: USER_MESSAGES.badName });
+  });
+});
+
+describe('documents the storage refuses', () => {
+  const big = { customers: [{ id: 1, name: 'ع'.repeat(500) }], next: 2 };
+  const bigText = JSON.stringify(big);
+
+  it('removes the stale copy, keeps the document and hands every write to the host', async () => {
+    const storage = new QuotaStorage(400);
+    storage.setItem(DATA, '{"next":1}');
+    const t = setup({ storage });
+    expect((await t.write(big)).body).toEqual([{ id: 2, version: 2 }]);
+    expect(storage.getItem(DATA)).toBeNull();
+    expect(t.pushed).toEqual([bigText]);
+    expect((await t.read()).body).toEqual([{ data: big, version: 2 }]);
+    expect(t.backend.badgeState().quota).toBe(true);
+    expect(t.backend.status()).toEqual({ pending: 1, version: 2 });
+
+    const bigger = { ...big, next: 3 };
+    await t.write(bigger, 2);
+    expect(t.pushed).toEqual([bigText, JSON.stringify(bigger)]);
+
+    // Once the document fits again the storage (and the host's mirror of it) takes over.
+    await t.write({ next: 4 }, 3);
+    expect(storage.getItem(DATA)).toBe('{"next":4}');
+    expect(t.pushed).toHaveLength(2);
+    expect(t.backend.badgeState().quota).toBe(false);
+  });
+
+  it.each([
+    ['fits', Infinity, bigText, false],
+    ['too big', 400, null, true],
+  ])('starts from the state file when the storage is empty (%s)', async (_what, limit, kept, quota) => {
+    const storage = new QuotaStorage(limit);
+    const t = setup({ storage, init: bigText });
+    expect((await t.read()).body).toEqual([{ data: big, version: 1 }]);
+    expect(storage.getItem(DATA)).toBe(kept);
+    expect(t.backend.badgeState().quota).toBe(quota);
+    expect(t.pushed).toEqual([]);
+  });
+
+  it('prefers the browser copy over the state file', async () => {
+    const storage = new QuotaStorage();
+    storage.setItem(DATA, '{"next":9}');
+    const t = setup({ storage, init: bigText });
+    expect((await t.read()).body[0].data).toEqual({ next: 9 });
+  });
+});
+
+describe('local users', () => {
+  it.each([
+    [{ p_name: 'ab', p_password: '12345678' }, USER_MESSAGES.badName],
+    [{ p_name: 'ali k', p_password: '12345678' }, USER_MESSAGES.badName],
+    [{ p_name: 'علي', p_password: '12345678' }, USER_MESSAGES.badName],
+    [{ p_name: 'Ali.K', p_password: '1234567' }, USER_MESSAGES.weak],
+    [{ p_name: 'Ali.K' }, USER_MESSAGES.weak],
+    [{ p_name: 'ALI.K', p_password: '12345678' }, USER_MESSAGES.exists],
+  ])('create_user %j → %s', async (params, message) => {
+    const t = setup();
+    expect((await t.rpc('create_user', { p_name: 'ali.k', p_password: 'abcdefgh' })).body).toEqual({ ok: true });
+    expect(await t.rpc('create_user', params)).toEqual({ status: 400, body: { message } });
+  });
+
+  it('creates, lists, deletes and changes passwords, mirroring the list into the document', async () => {
+    const t = setup();
+    await t.write({ next: 5 });
+    await t.rpc('create_user', { p_name: ' sara_1 ', p_password: 'abcdefgh', p_role: 'viewer', p_factory: '2' });
+    await t.rpc('create_user', { p_name: 'omar', p_password: 'abcdefgh', p_role: 'owner', p_factory: '' });
+    const list = (await t.rpc('list_users', {})).body;
+    expect(list).toEqual([
+      { id: expect.stringMatching(/^u[0-9a-z]+i{4}$/), name: 'sara_1', role: 'viewer', factory_id: 2 },
+      { id: expect.any(String), name: 'omar', role: 'accountant', factory_id: null },
+    ]);
+    // The clock and the random source are fixed here: two accounts made in one moment.
+    expect(list[0].id).not.toBe(list[1].id);
+    const doc = JSON.parse(t.storage.getItem(DATA)!);
+    expect(doc.next).toBe(5);
+    expect(doc.users.map((u: { name: string; created: string }) => [u.name, u.created])).toEqual([
+      ['sara_1', '2025-05-06'],
+      ['omar', '2025-05-06'],
+    ]);
+    expect(t.backend.status()).toEqual({ pending: 3, version: 4 });
+
+    expect((await t.rpc('set_user_password', { p_id: 'nobody', p_password: 'abcdefgh' })).body).toEqual({ message: USER_MESSAGES.noUser });
+    expect((await t.rpc('set_user_password', { p_id: list[1].id, p_password: 'short' })).body).toEqual({ message: USER_MESSAGES.weak });
+    expect((await t.rpc('set_user_password', { p_id: list[1].id, p_password: 'new-pass-1' })).body).toEqual({ ok: true });
+
+    const before = t.storage.getItem(USERS);
+    expect((await t.rpc('delete_user', { p_id: 'u-unknown' })).body).toEqual({ ok: true });
+    expect(t.storage.getItem(USERS)).toBe(before);
+    expect(t.backend.status()).toEqual({ pending: 5, version: 6 });
+
+    await t.rpc('delete_user', { p_id: list[0].id });
+    expect((await t.rpc('list_users', {})).body.map((u: { name: string }) => u.name)).toEqual(['omar']);
+    expect((await t.rpc('log_action', { p_text: 'x' })).body).toEqual([]);
+  });
+
+  it('takes the accounts from the document when the users key is empty', async () => {
+    const storage = new QuotaStorage();
+    storage.setItem(DATA, JSON.stringify({ users: [{ id: 'u1', name: 'hany', role: 'adder', factory_id: null, pw: pwHash('secret12') }] }));
+    const t = setup({ storage });
+    expect((await t.rpc('list_users', {})).body).toEqual([{ id: 'u1', name: 'hany', role: 'adder', factory_id: null }]);
+    expect(JSON.parse(storage.getItem(USERS)!)[0].name).toBe('hany');
+  });
+});
+
+describe('sign-in', () => {
+  const signIn = (t: ReturnType<typeof setup>, email: string, password: string) =>
+    t.call('/auth/v1/token?grant_type=password', { method: 'POST', body: JSON.stringify({ email, password }) });
+  const roles = (t: ReturnType<typeof setup>, token: string) =>
+    t.call('/rest/v1/app_roles?select=role,factory_id', { headers: { Authorization: 'Bearer ' + token } });
+
+  it('signs a local user in and answers roles for its token', async () => {
+    const t = setup();
+    await t.rpc('create_user', { p_name: 'Mona', p_password: 'abcdefgh', p_role: 'adder' });
+    await t.rpc('create_user', { p_name: 'karim', p_password: 'abcdefgh', p_factory: 4 });
+    const s = await signIn(t, 'MONA@zelvar.local', 'abcdefgh');
+    expect(s.status).toBe(200);
+    expect(s.body.expires_in).toBe(31536000);
+    expect(tokenEmail(s.body.access_token)).toBe('Mona@zelvar.local');
+    expect((await roles(t, s.body.access_token)).body).toEqual([{ role: 'adder', factory_id: 2 }]);
+    const k = await signIn(t, 'karim', 'abcdefgh');
+    expect((await roles(t, k.body.access_token)).body).toEqual([{ role: 'accountant', factory_id: 4 }]);
+    expect((await roles(t, OWNER_ACCESS)).body).toEqual([{ role: 'owner', factory_id: 2 }]);
+
+    const again = await t.call('/auth/v1/token?grant_type=refresh_token', {
+      method: 'POST',
+      body: JSON.stringify({ refresh_token: s.body.refresh_token }),
+    });
+    expect(tokenEmail(again.body.access_token)).toBe('Mona@zelvar.local');
+    const owner = await t.call('/auth/v1/token?grant_type=refresh_token', {
+      method: 'POST',
+      body: JSON.stringify({ refresh_token: OWNER_REFRESH }),
+    });
+    expect(owner.body).toMatchObject({ access_token: OWNER_ACCESS, refresh_token: OWNER_REFRESH, expires_in: 31536000 });
+
+    // A removed account keeps neither its role nor a way back in.
+    const id = (await t.rpc('list_users', {})).body[0].id;
+    await t.rpc('delete_user', { p_id: id });
+    expect((await roles(t, s.body.access_token)).body).toEqual([]);
+    const refused = await t.call('/auth/v1/token?grant_type=refresh_token', {
+      method: 'POST',
+      body: JSON.stringify({ refresh_token: s.body.refresh_token }),
+    });
+    expect(refused).toEqual({ status: 400, body: {} });
+  });
+
+  it.each([
+    ['mona', 'wrongpass'],
+    ['nobody', 'abcdefgh'],
+    ['', ''],
+  ])('refuses %s / %s with 400 and an empty object', async (email, password) => {
+    const t = setup();
+    await t.rpc('create_user', { p_name: 'mona', p_password: 'abcdefgh' });
+    expect(await signIn(t, email, password)).toEqual({ status: 400, body: {} });
+  });
+
+  it('stores new passwords with PBKDF2 and upgrades an old hash at the next sign-in', async () => {
+    const storage = new QuotaStorage();
+    storage.setItem(USERS, JSON.stringify([{ id: 'u1', name: 'hany', role: 'viewer', factory_id: null, pw: pwHash('secret12'), created: '2024-01-01' }]));
+    const t = setup({ storage });
+    expect((await signIn(t, 'hany', 'secret13')).status).toBe(400);
+    expect(JSON.parse(storage.getItem(USERS)!)[0].pw).toBe(pwHash('secret12'));
+
+    expect((await signIn(t, 'hany', 'secret12')).status).toBe(200);
+    const pw: string = JSON.parse(storage.getItem(USERS)!)[0].pw;
+    const [kind, iter, salt, hash] = pw.split('$');
+    expect([kind, iter]).toEqual(['pbkdf2-sha256', '210000']);
+    expect(atob(salt)).toHaveLength(16);
+    expect(atob(hash)).toHaveLength(32);
+    expect(JSON.parse(storage.getItem(DATA)!).users[0].pw).toBe(pw);
+    expect((await signIn(t, 'hany', 'secret12')).status).toBe(200);
+    expect((await signIn(t, 'hany', 'secret13')).status).toBe(400);
+  });
+});
+
+describe('passwords', () => {
+  it.each([
+    ['abc', '1a47e90c'],
+    ['', '811c9dc5'],
+  ])('the double-precision hash of %j is %s', (text, hex) => {
+    expect(fnvDoubleHex(text)).toBe(hex);
+  });
+
+  it('prefixes the password and reads a missing one as empty', () => {
+    expect(pwHash('abc')).toBe(fnvDoubleHex('vostr:abc'));
+    expect(pwHash(undefined)).toBe(fnvDoubleHex('vostr:'));
+  });
+
+  it('verifies both stored forms', async () => {
+    const stored = await hashPassword('kalimat-sirr', 1000);
+    expect(stored).not.toBe(await hashPassword('kalimat-sirr', 1000));
+    expect(await verifyPassword('kalimat-sirr', stored)).toEqual({ ok: true, upgrade: true });
+    expect(await verifyPassword('kalimat-sir', stored)).toEqual({ ok: false, upgrade: false });
+    expect(await verifyPassword('abc', pwHash('abc'))).toEqual({ ok: true, upgrade: true });
+    expect(await verifyPassword('abc', 'pbkdf2-sha256$999999999$AAAA$AAAA')).toEqual({ ok: false, upgrade: false });
+    expect(await verifyPassword('abc', undefined)).toEqual({ ok: false, upgrade: false });
+  });
+});
+
+describe('reconnect sync', () => {
+  it('merges with the server, writes with its version and keeps one note per record', async () => {
+    let server = { data: { customers: [{ id: 1, name: 'server' }], next: 50 } as Record<string, unknown>, version: 7 };
+    const writes: string[] = [];
+    const fakeServer = (async (input: RequestInfo | URL, init?: RequestInit) => {
+      const url = String(input);
+      if (init?.method === 'PATCH') {
+        writes.push(url);
+        const body = JSON.parse(String(init.body));
+        if (!url.endsWith('version=eq.' + server.version)) return new Response('[]');
+        server = { data: body.data, version: body.version };
+        return new Response(JSON.stringify([{ version: server.version }]));
+      }
+      return new Response(JSON.stringify([server]));
+    }) as typeof fetch;
+    const storage = new QuotaStorage();
+    storage.setItem(DATA, JSON.stringify({ customers: [{ id: 1, name: 'base' }], next: 40 }));
+    storage.setItem('qv-off-alhilmareg-base', JSON.stringify({ customers: [{ id: 1, name: 'base' }], next: 40 }));
+    const t = setup({ storage, online: true, server: fakeServer, config: { site: 'alhilmareg', fid: 2 } });
+    await t.write({ customers: [{ id: 1, name: 'local' }, { id: 41, name: 'new' }], next: 42 }, 1);
+
+    const read = await t.read();
+    expect(read.body).toEqual([{ data: { customers: [{ id: 1, name: 'local' }, { id: 41, name: 'new' }], next: 50 }, version: 8 }]);
+    expect(writes).toEqual([BACKEND_URL + '/rest/v1/app_state?id=eq.2&version=eq.7']);
+    expect(t.backend.status()).toEqual({ pending: 0, version: 8 });
+    expect(t.backend.badgeState().conflicts).toEqual([{ coll: 'customers', id: 1, label: 'local', at: '2025-05-06' }]);
+    expect(JSON.parse(storage.getItem('qv-off-alhilmareg-base')!)).toEqual(server.data);
+  });
+});
