@@ -51,7 +51,16 @@ const USERS = 'qv-off-alhilmareg-users';
 const api = (path: string) => BACKEND_URL + path;
 const NOW = Date.UTC(2025, 4, 6, 9, 30);
 
-function setup(opts: { storage?: QuotaStorage; config?: unknown; init?: string | null; online?: boolean; server?: typeof fetch } = {}) {
+interface SetupOptions {
+  storage?: QuotaStorage;
+  config?: unknown;
+  init?: string | null;
+  online?: boolean;
+  server?: typeof fetch;
+  fetchSync?: BackendEnv['fetchSync'];
+}
+
+function setup(opts: SetupOptions = {}) {
   const storage = opts.storage ?? new QuotaStorage();
   const pushed: string[] = [];
   const native = vi.fn(opts.server ?? (async () => new Response('page file')));
@@ -66,6 +75,7 @@ function setup(opts: { storage?: QuotaStorage; config?: unknown; init?: string |
     initText: () => opts.init ?? null,
     pushText: () => (text: string) => pushed.push(text),
     merge: () => mergeDocs,
+    fetchSync: opts.fetchSync,
   };
   const backend = createLocalBackend(env);
   backend.start();
@@ -404,7 +414,35 @@ describe('passwords', () => {
   });
 });
 
-describe('reconnect sync', () => {
+describe('online modes', () => {
+  const online = { site: 'alhilmareg', fid: 2 };
+
+  it('online-first reads through the network until the document is on the device', async () => {
+    const server = (async () => new Response('[{"data":{"next":30},"version":12}]')) as typeof fetch;
+    const t = setup({ config: online, online: true, server });
+    expect(t.storage.getItem('qv-session-v1')).toBeNull();
+    expect(t.backend.memory().onlineFirst).toBe(true);
+    expect((await t.read()).body).toEqual([{ data: { next: 30 }, version: 12 }]);
+    expect(t.storage.getItem(DATA)).toBe('{"next":30}');
+    expect(t.storage.getItem('qv-off-alhilmareg-base')).toBe('{"next":30}');
+    expect(t.backend.memory().onlineFirst).toBe(false);
+    expect(t.native).toHaveBeenCalledTimes(1);
+    expect((await t.write({ next: 31 }, 12)).body).toEqual([{ id: 2, version: 13 }]);
+    expect(t.native).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['takes data from a row', 200, '{"data":{"next":4}}', '{"next":4}'],
+    ['takes a bare document', 0, '{"next":5}', '{"next":5}'],
+    ['ignores a failed fetch', 404, '{"next":6}', null],
+    ['ignores a text that is not JSON', 200, 'oops', null],
+  ])('the first-run document %s', (_what, status, text, stored) => {
+    const t = setup({ config: { ...online, seed: 'first.json' }, fetchSync: () => ({ status, text }) });
+    expect(t.storage.getItem(DATA)).toBe(stored);
+    expect(t.backend.memory().onlineFirst).toBe(false);
+    expect(JSON.parse(t.storage.getItem('qv-session-v1')!).access).toBe(OWNER_ACCESS);
+  });
+
   it('merges with the server, writes with its version and keeps one note per record', async () => {
     let server = { data: { customers: [{ id: 1, name: 'server' }], next: 50 } as Record<string, unknown>, version: 7 };
     const writes: string[] = [];
@@ -422,7 +460,7 @@ describe('reconnect sync', () => {
     const storage = new QuotaStorage();
     storage.setItem(DATA, JSON.stringify({ customers: [{ id: 1, name: 'base' }], next: 40 }));
     storage.setItem('qv-off-alhilmareg-base', JSON.stringify({ customers: [{ id: 1, name: 'base' }], next: 40 }));
-    const t = setup({ storage, online: true, server: fakeServer, config: { site: 'alhilmareg', fid: 2 } });
+    const t = setup({ storage, online: true, server: fakeServer, config: online });
     await t.write({ customers: [{ id: 1, name: 'local' }, { id: 41, name: 'new' }], next: 42 }, 1);
 
     const read = await t.read();
