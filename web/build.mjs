@@ -15,6 +15,8 @@ export const classicScripts = [
   { name: 'merge.js', entry: 'src/data/merge.ts' },
   { name: 'localonly.js', entry: 'src/data/localonly.ts' },
   { name: 'qv-sync96.js', entry: 'src/data/qv-sync96.ts' },
+  { name: 'qv-version.js', entry: 'src/data/qv-version.ts', global: '__qvVersionLib' },
+  { name: 'qv-print81.js', entry: 'src/output/print81.ts' },
 ];
 
 await build({ configFile: path.join(web, 'vite.config.ts'), logLevel: 'warn' });

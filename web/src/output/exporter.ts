@@ -1,0 +1,209 @@
+// Document export: invoice sheets and statement-type documents as a PNG or a PDF with 1 cm
+// margins, named after the party, downloaded, then the party's WhatsApp chat is opened.
+
+import type { jsPDF as JsPdfDoc } from 'jspdf';
+import { capture, loadImg, slicePages, statementDoc } from './capture';
+import { isOwnNode, isSheet, isStatement, plainText, readPaperSetting } from './dom';
+import { exportLayout } from './layout';
+import { jsPdf, LibLoadError, loadLibs } from './libs';
+import { cleanFileName, invoiceFileName, statementFileName } from './names';
+import { chatAddress, waNumber } from './phone';
+import { PDF_CREATOR } from './settings';
+import { DOC_PROPORTION } from './slice';
+import { showToast } from './toast';
+
+export interface Chat {
+  number: string;
+  name: string;
+  url: string;
+}
+
+const DOC_SELECTOR = '.qv-sheet, .qv-stcap.qv-stx';
+
+/** The document of a button: the nearest one found walking up from it (its card, usually). */
+export function docForButton(button: Element): HTMLElement | null {
+  for (let a = button.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+    for (const d of a.querySelectorAll<HTMLElement>(DOC_SELECTOR)) if (!isOwnNode(d)) return d;
+  }
+  return null;
+}
+
+/** The send bar that belongs to a document (the bar whose nearest document it is). */
+export function barFor(doc: HTMLElement): HTMLElement | null {
+  for (let a = doc.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+    for (const bar of a.querySelectorAll<HTMLElement>('.qv-sendbar')) if (docForButton(bar) === doc) return bar;
+  }
+  return null;
+}
+
+const barName = (doc: HTMLElement): string => barFor(doc)?.dataset.docName ?? '';
+
+function statementName(): string {
+  try {
+    return String(statementDoc()?.docName?.() ?? '');
+  } catch {
+    return '';
+  }
+}
+
+/** Number and party of an invoice sheet: from the sheet's own marks, else its send bar's name. */
+function sheetParts(doc: HTMLElement): { no: string; name: string } {
+  const no = doc.dataset.no ?? /(\d+)\s*$/.exec(barName(doc))?.[1] ?? '';
+  return { no, name: doc.dataset.party ?? '' };
+}
+
+/** File name of a document export, without extension. */
+export function fileNameFor(doc: HTMLElement, docName?: string): string {
+  const bar = docName ?? barName(doc);
+  if (isStatement(doc)) return statementFileName(statementName(), bar);
+  if (isSheet(doc)) {
+    const { no, name } = sheetParts(doc);
+    return invoiceFileName(no, name);
+  }
+  return cleanFileName(bar) || 'file';
+}
+
+/** The phone of the party the document addresses, as its send bar was given it. */
+export function phoneFor(doc: HTMLElement): string {
+  return doc.dataset.phone ?? barFor(doc)?.dataset.phone ?? '';
+}
+
+export function chatFor(doc: HTMLElement, phone?: string): Chat {
+  const number = waNumber(phone ?? phoneFor(doc));
+  const name = isStatement(doc) ? statementName() || plainText(doc.querySelector('.qv-sx-cust')) : sheetParts(doc).name;
+  return { number, name, url: chatAddress(number) };
+}
+
+/** Downloads a file through an object address and a hidden link, both removed after a while. */
+export function download(file: Blob, name: string, keepMs: number): void {
+  const url = URL.createObjectURL(file);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.style.display = 'none';
+  document.body.appendChild(a);
+  a.click();
+  setTimeout(() => {
+    a.remove();
+    URL.revokeObjectURL(url);
+  }, keepMs);
+}
+
+/** Downloads first (opening the chat first makes browsers block the download), then the chat. */
+export function deliver(file: Blob, name: string, doc: HTMLElement | null, chat?: Chat): void {
+  const to = chat ?? (doc ? chatFor(doc) : { number: '', name: '', url: chatAddress('') });
+  download(file, name, 5000);
+  let opened: Window | null = null;
+  try {
+    opened = window.open(to.url, '_blank');
+    if (opened) opened.opener = null;
+  } catch {
+    opened = null;
+  }
+  if (!opened) {
+    showToast(
+      ['نزّلنا «', name, '» — المتصفح منع فتح واتساب لوحده، دوس هنا:', { link: 'افتح واتساب', href: to.url }],
+      20,
+    );
+  } else if (to.number) {
+    showToast(['نزّلنا «', name, '» وفتحنا شات العميل — اسحب الملف على الشات'], 12);
+  } else {
+    showToast(['مفيش رقم محفوظ للعميل — نزّلنا «', name, '» وفتحنا واتساب، اختار الشات واسحب الملف'], 12);
+  }
+}
+
+/** A jsPDF document of the page images: always portrait, 10 mm margins, one size for all. */
+export async function buildPdf(pages: string[], name?: string): Promise<JsPdfDoc> {
+  const imgs = await Promise.all(pages.map(loadImg));
+  const paper = readPaperSetting().paper;
+  const lay = exportLayout(
+    imgs.map((i) => ({ w: i.naturalWidth, h: i.naturalHeight })),
+    paper,
+  );
+  const JsPdf = jsPdf();
+  const pdf = new JsPdf({ unit: 'mm', format: [lay.pageW, lay.pageH], orientation: 'portrait', compress: true });
+  lay.pages.forEach((p, i) => {
+    if (i > 0) pdf.addPage([lay.pageW, lay.pageH], 'portrait');
+    pdf.addImage(pages[i], 'PNG', p.x, p.y, p.w, p.h, undefined, 'FAST');
+  });
+  if (name) pdf.setProperties({ title: name, subject: name, creator: PDF_CREATOR });
+  return pdf;
+}
+
+function dataUrlBlob(url: string, type: string): Blob {
+  const bin = atob(url.slice(url.indexOf(',') + 1));
+  const bytes = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+  return new Blob([bytes], { type });
+}
+
+/** One file at a time for the whole page: a second press while one is made is ignored. */
+let busy = false;
+
+export const exportBusy = (): boolean => busy;
+
+export function failureText(e: unknown): string {
+  const msg = e instanceof Error ? e.message : String(e);
+  if (e instanceof LibLoadError)
+    return `مش اتعمل الملف: مكتبة الملفات مش اتحمّلت (${msg}). اتأكد من النت وجرّب تاني — لو المشكلة فضلت، اعمل تحديث للصفحة.`;
+  return `مش اتعمل الملف: ${msg}`;
+}
+
+export interface ExportOptions {
+  /** the send bar's document name and phone, when the caller has them at hand */
+  docName?: string;
+  phone?: string;
+  chat?: Chat;
+}
+
+/**
+ * Makes the PNG or the PDF of a document and delivers it. Resolves to the file made, or null
+ * when another export was running or this one failed (the failure is told in an alert).
+ */
+export async function exportDocument(doc: HTMLElement, format: 'png' | 'pdf', opts: ExportOptions = {}): Promise<File | null> {
+  if (busy) return null;
+  busy = true;
+  try {
+    // The number and the chat address are fixed at the moment of the click.
+    const chat = opts.chat ?? chatFor(doc, opts.phone);
+    const name = fileNameFor(doc, opts.docName);
+    await loadLibs(format === 'pdf');
+    const cap = await capture(doc);
+    let file: File;
+    if (format === 'png') {
+      file = new File([dataUrlBlob(cap.url, 'image/png')], `${name}.png`, { type: 'image/png' });
+    } else {
+      const img = await loadImg(cap.url);
+      const pages = slicePages(img, cap.measures, DOC_PROPORTION, 0);
+      const pdf = await buildPdf(pages, name);
+      const blob = pdf.output('blob');
+      file = new File([blob], `${name}.pdf`, { type: 'application/pdf' });
+    }
+    deliver(file, file.name, doc, chat);
+    return file;
+  } catch (e) {
+    window.alert(failureText(e));
+    return null;
+  } finally {
+    busy = false;
+  }
+}
+
+function docOfButton(button: Element): HTMLElement {
+  const doc = docForButton(button);
+  if (!doc) throw new Error('no document beside this button');
+  return doc;
+}
+
+/** `run` and `runImage`: the document in the button's card, with its send bar's name and phone. */
+export function runFor(format: 'png' | 'pdf') {
+  return (button: Element, chat?: Chat): Promise<File | null> => {
+    const doc = docOfButton(button);
+    const bar = button.closest<HTMLElement>('.qv-sendbar');
+    return exportDocument(doc, format, {
+      ...(bar?.dataset.docName !== undefined ? { docName: bar.dataset.docName } : {}),
+      ...(bar?.dataset.phone !== undefined ? { phone: bar.dataset.phone } : {}),
+      ...(chat ? { chat } : {}),
+    });
+  };
+}
