@@ -403,6 +403,8 @@ export function generateFactory(options = {}) {
     brand: { name: 'مصنع النور للفوم والإسفنج', sub: 'تقطيع وتشكيل جميع أنواع الفوم والمراتب' },
     whos: CUSTODIANS,
     stabs: { f: true, s: true },
+    // backed up on the last day, so that opening the program that day downloads nothing
+    bk: { last: `${endText}T07:00:00.000Z` },
   };
 
   // --- the days ------------------------------------------------------------------------------

@@ -1,0 +1,534 @@
+#!/usr/bin/env node
+// ./dev bench [S|M|L ...] [--runs N]
+//
+// For each size: the synthetic factory as state.json in a temporary data root, the real host
+// (build/shell/zelvar-serve) on it, Debian's Chromium through playwright-core, and timings taken
+// with the page's own clock (performance.now), median of several runs. Every figure is printed
+// with its ratio to JSON.parse of the same document in the same page, and the whole run is kept
+// as JSON in bench/results/. What cannot be measured yet (a screen that is not built) is "n/a".
+
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, tmpdir, totalmem } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { collectionSizes, generateFactory } from './generate.mjs';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const ROOT = path.resolve(HERE, '..');
+const SERVE = path.join(process.env.ZELVAR_BIN ?? path.join(ROOT, 'build', 'shell'), 'zelvar-serve');
+const CHROMIUM = '/usr/bin/chromium';
+const TZ = 'Africa/Cairo';
+const DOC_KEY = 'qv-off-alhilmareg-data';
+// Without the version marker the host's first start would set the prepared data folder aside.
+const VERSION_MARKER = '.zero-start-99.0.4';
+const TABS = ['العملاء', 'الموردين', 'الخزنة', 'قائمة الدخل', 'العاملين', 'الأصناف', 'المخزن', 'الثيمات', 'الإعدادات'];
+const READY_MS = { S: 30_000, M: 90_000, L: 180_000 };
+
+/**
+ * @typedef {{ name: string, ms: number | null, runs?: number[], note?: string }} Row
+ * @typedef {{ sync: number, settle: number, frame: number, changed: boolean }} Settle
+ */
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+const argv = process.argv.slice(2);
+/** @type {('S'|'M'|'L')[]} */
+const sizes = [];
+let runs = 5;
+for (let i = 0; i < argv.length; i++) {
+  const a = argv[i];
+  if (a === 'S' || a === 'M' || a === 'L') sizes.push(a);
+  else if (a === '--runs') runs = Math.max(1, Number(argv[++i]) || 5);
+  else {
+    console.error('usage: ./dev bench [S|M|L ...] [--runs N]');
+    process.exit(2);
+  }
+}
+if (!sizes.length) sizes.push('S', 'M', 'L');
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+/** @param {number[]} xs */
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? (s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2) : NaN;
+};
+/** @param {number} ms */
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const todayIn = (/** @type {string} */ zone) => new Intl.DateTimeFormat('en-CA', { timeZone: zone }).format(new Date());
+
+/** Starts the host on a data root and waits for its address line. @param {string} home */
+function startHost(home) {
+  const proc = spawn(SERVE, [], {
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), TZ },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  return new Promise((resolve, reject) => {
+    let out = '', err = '';
+    const timer = setTimeout(() => { proc.kill('SIGKILL'); reject(new Error(`zelvar-serve gave no address\n${err}`)); }, 30_000);
+    proc.stderr.on('data', (d) => (err += d));
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /^(http:\/\/127\.0\.0\.1:\d+\/)$/m.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ proc, url: m[1] });
+      }
+    });
+    proc.once('exit', (code) => { clearTimeout(timer); reject(new Error(`zelvar-serve exited (${code})\n${err}`)); });
+  });
+}
+/** @param {import('node:child_process').ChildProcess} proc */
+async function stopHost(proc) {
+  if (proc.exitCode !== null || proc.signalCode !== null) return;
+  const done = new Promise((r) => proc.once('exit', r));
+  proc.kill('SIGTERM');
+  const t = setTimeout(() => proc.kill('SIGKILL'), 10_000);
+  await done;
+  clearTimeout(t);
+}
+
+// In-page helpers, installed before any page script on every load. They only add globals.
+const PAGE_HELPERS = () => {
+  const w = /** @type {any} */ (window);
+  /** The element showing exactly `label`, preferring buttons; the innermost one. */
+  w.__benchFind = (/** @type {string} */ label, /** @type {Element | undefined} */ scope) => {
+    const root = scope ?? document;
+    for (const sel of ['button, [role="tab"]', 'a, li, span, div, label']) {
+      let best = null;
+      for (const el of root.querySelectorAll(sel)) {
+        const h = /** @type {HTMLElement} */ (el);
+        if ((h.textContent ?? '').trim() === label && h.getClientRects().length) best = h;
+      }
+      if (best) return best;
+    }
+    return null;
+  };
+  /**
+   * Runs `action` and waits until the page's tree has been quiet for `quiet` ms: the time of the
+   * last change (settle) and of the frame after it (frame), from just before the action.
+   */
+  w.__benchSettle = (/** @type {() => void} */ action, quiet = 300, limit = 60000) =>
+    new Promise((resolve, reject) => {
+      let last = -1, frame = -1;
+      const target = document.getElementById('root') ?? document.body;
+      const mo = new MutationObserver(() => {
+        last = performance.now();
+        requestAnimationFrame(() => (frame = performance.now()));
+      });
+      mo.observe(target, { subtree: true, childList: true, characterData: true, attributes: true });
+      const t0 = performance.now();
+      try {
+        action();
+      } catch (e) {
+        mo.disconnect();
+        reject(e);
+        return;
+      }
+      const t1 = performance.now();
+      const check = () => {
+        const now = performance.now();
+        if (now - Math.max(last, frame, t1) >= quiet || now - t0 > limit) {
+          mo.disconnect();
+          resolve({ sync: t1 - t0, settle: Math.max(last, t1) - t0, frame: Math.max(frame, t1) - t0, changed: last >= 0 });
+        } else setTimeout(check, 20);
+      };
+      setTimeout(check, 20);
+    });
+  /** Types into an input the way React hears it: the native value setter, then one input event. */
+  w.__benchType = (/** @type {HTMLInputElement} */ el, /** @type {string} */ value) => {
+    const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value')?.set?.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+};
+
+/**
+ * The tab bar is up: the labels of the main tabs that are on screen.
+ * @param {import('playwright-core').Page} page
+ * @param {number} timeout
+ * @returns {Promise<{ at: number, tabs: string[] } | null>}
+ */
+async function waitReady(page, timeout) {
+  try {
+    const h = await page.waitForFunction((labels) => {
+      const w = /** @type {any} */ (window);
+      if (!w.__benchFind) return null;
+      const tabs = labels.filter((l) => w.__benchFind(l));
+      return tabs.length && tabs.includes(labels[0]) ? { at: performance.now(), tabs } : null;
+    }, TABS, { polling: 'raf', timeout });
+    return /** @type {{ at: number, tabs: string[] }} */ (await h.jsonValue());
+  } catch {
+    return null;
+  }
+}
+
+/** Closes a popup that waits for "إغلاق" (the overdue customers list) so that tabs can be pressed. @param {import('playwright-core').Page} page */
+async function closePopups(page) {
+  await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    for (const label of ['إغلاق', 'إغلاق ✕']) w.__benchFind(label)?.click();
+  });
+}
+
+/** @param {import('playwright-core').CDPSession} cdp */
+async function heap(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  /** @param {string} n */
+  const get = (n) => metrics.find((m) => m.name === n)?.value ?? 0;
+  return { used: get('JSHeapUsedSize'), total: get('JSHeapTotalSize'), script: get('ScriptDuration'), layout: get('LayoutDuration') };
+}
+
+// ---------------------------------------------------------------------------------------------
+// One size
+
+/**
+ * @param {import('playwright-core').Browser} browser
+ * @param {'S'|'M'|'L'} size
+ */
+async function benchSize(browser, size) {
+  const end = todayIn(TZ);
+  const doc = generateFactory({ size, end });
+  const text = JSON.stringify(doc);
+  const home = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-'));
+  const root = path.join(home, '.config', 'Zelvar');
+  mkdirSync(path.join(root, 'data'), { recursive: true });
+  writeFileSync(path.join(root, VERSION_MARKER), '20260101-000000');
+  const statePath = path.join(root, 'data', 'state.json');
+  writeFileSync(statePath, text);
+  console.error(`${size}: ${(text.length / 1e6).toFixed(2)} M characters, ${(Buffer.byteLength(text) / 1e6).toFixed(2)} MB; starting the host`);
+
+  /** @type {Row[]} */
+  const rows = [];
+  /** @param {string} name @param {number[] | null} xs @param {string} [note] */
+  const add = (name, xs, note) => {
+    rows.push(xs && xs.length ? { name, ms: median(xs), runs: xs, ...(note ? { note } : {}) } : { name, ms: null, note: note ?? 'n/a' });
+    const r = rows[rows.length - 1];
+    console.error(`  ${name}: ${r.ms === null ? r.note : r.ms.toFixed(1) + ' ms'}`);
+  };
+
+  const { proc, url } = /** @type {{ proc: import('node:child_process').ChildProcess, url: string }} */ (await startHost(home));
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: TZ, locale: 'ar-EG' });
+  await context.addInitScript(PAGE_HELPERS);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  let peakUsed = 0, peakTotal = 0;
+  const sample = async () => {
+    const h = await heap(cdp);
+    peakUsed = Math.max(peakUsed, h.used);
+    peakTotal = Math.max(peakTotal, h.total);
+    return h;
+  };
+  /** @type {string[]} */
+  let tabs = [];
+  try {
+    // Start: navigation to the tab bar, first with empty browser storage, then reloads.
+    await page.goto(url, { waitUntil: 'commit' });
+    const first = await waitReady(page, READY_MS[size]);
+    add('start, empty storage → main screen', first ? [first.at] : null, first ? undefined : 'n/a (no tab bar)');
+    await sample();
+    const starts = [];
+    if (first) {
+      for (let i = 0; i < runs; i++) {
+        await page.waitForLoadState('networkidle').catch(() => {});
+        await page.reload({ waitUntil: 'commit' });
+        const r = await waitReady(page, READY_MS[size]);
+        if (!r) break;
+        starts.push(r.at);
+        tabs = r.tabs;
+        await sample();
+      }
+    }
+    add('start → main screen', starts.length ? starts : null, first ? undefined : 'n/a (no tab bar)');
+    // the bootstrap's first push and the start-up corrections go by before anything is timed
+    await sleep(2500);
+    await page.waitForLoadState('networkidle').catch(() => {});
+    if (tabs.length) await closePopups(page);
+
+    // Opening each tab, from the first tab (the first tab from the second one).
+    for (const label of TABS) {
+      if (!tabs.includes(label)) {
+        add(`open tab ${label}`, null, 'n/a (no such tab)');
+        continue;
+      }
+      const from = label === tabs[0] ? tabs[1] : tabs[0];
+      if (!from) {
+        add(`open tab ${label}`, null, 'n/a (one tab only)');
+        continue;
+      }
+      const xs = [];
+      for (let i = 0; i < runs; i++) {
+        await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), from);
+        const r = /** @type {Settle} */ (await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), label));
+        xs.push(r.settle);
+      }
+      add(`open tab ${label}`, xs);
+      await sample();
+    }
+    if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
+
+    // A search in the customers register.
+    const search = tabs.includes('العملاء') ? await page.$('input[placeholder="بحث بالاسم أو الموبايل"]') : null;
+    if (search) {
+      const xs = [];
+      for (let i = 0; i < runs; i++) {
+        await search.evaluate((el) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchType(el, '')));
+        const r = /** @type {Settle} */ (await search.evaluate((el) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchType(el, 'محمد'))));
+        xs.push(r.settle);
+      }
+      await search.evaluate((el) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchType(el, '')));
+      add('register search "محمد"', xs);
+    } else add('register search "محمد"', null, 'n/a (no search field)');
+    await sample();
+
+    // One keystroke in an invoice line, for the customer with the most invoices.
+    add('invoice line keystroke', ...(await invoiceKeystroke(page, doc, runs)));
+    await sample();
+
+    // One edit through `up`: the call itself, the screen settling after it, and its script time.
+    const hasUp = await page.evaluate(() => typeof (/** @type {any} */ (window).QV_SET) === 'function');
+    const target = doc.customers[0].id;
+    if (hasUp) {
+      const calls = [], settles = [], scripts = [];
+      for (let i = 0; i < runs; i++) {
+        const before = await heap(cdp);
+        const r = /** @type {Settle} */ (await page.evaluate(([id, n]) => {
+          const w = /** @type {any} */ (window);
+          return w.__benchSettle(() => w.QV_SET((/** @type {any} */ d) => ({ ...d, customers: d.customers.map((/** @type {any} */ c) => (c.id === id ? { ...c, phone: `0100000${n}` } : c)) })));
+        }, [target, i]));
+        const after = await heap(cdp);
+        calls.push(r.sync);
+        settles.push(r.settle);
+        scripts.push((after.script - before.script + after.layout - before.layout) * 1000);
+      }
+      add('edit: up() call', calls);
+      add('edit: screen settled', settles);
+      add('edit: script + layout (CDP, incl. settle wait)', scripts);
+    } else {
+      add('edit: up() call', null, 'n/a (no QV_SET)');
+    }
+    await sample();
+
+    // The save road: up → the store's write → quillSave answered, both quiet timers skipped.
+    add(...(await saveRoad(page, statePath, target, runs, hasUp)));
+    await sample();
+
+    // Floors, in the same page: parse, stringify, one localStorage.setItem, one quillSave.
+    const floors = await page.evaluate(async ([key, n]) => {
+      const w = /** @type {any} */ (window);
+      const stored = localStorage.getItem(key);
+      const t = stored ?? w.__quillInit ?? '';
+      /** @param {() => unknown} fn */
+      const time = (fn) => { const a = performance.now(); fn(); return performance.now() - a; };
+      const parse = [], stringify = [], set = [], save = [];
+      let obj = null;
+      for (let i = 0; i < n; i++) parse.push(time(() => (obj = JSON.parse(t))));
+      // with the parsed document alive: what one copy of it costs on the heap
+      const heapWithCopy = w.performance.memory?.usedJSHeapSize ?? 0;
+      for (let i = 0; i < n; i++) stringify.push(time(() => JSON.stringify(obj)));
+      let quota = '';
+      for (let i = 0; i < n && !quota; i++) {
+        try {
+          // The document key when it holds the document (same bytes back), else a probe key.
+          if (stored === t) set.push(time(() => localStorage.setItem(key, t)));
+          else set.push(time(() => localStorage.setItem('qv-bench-probe', t)));
+        } catch (e) {
+          quota = e instanceof DOMException && e.name === 'QuotaExceededError' ? 'over quota' : String(e);
+        } finally {
+          if (stored !== t) localStorage.removeItem('qv-bench-probe');
+        }
+      }
+      if (typeof w.quillSave === 'function') {
+        for (let i = 0; i < n; i++) {
+          const a = performance.now();
+          await w.quillSave(t);
+          save.push(performance.now() - a);
+        }
+      }
+      return { chars: t.length, inStorage: stored === t, parse, stringify, set, quota, save, hasSave: typeof w.quillSave === 'function', heapWithCopy };
+    }, [DOC_KEY, runs]);
+    add('floor: JSON.parse', floors.parse);
+    add('floor: JSON.stringify', floors.stringify);
+    add('floor: localStorage.setItem', floors.quota ? null : floors.set, floors.quota || undefined);
+    add('floor: host save (quillSave POST → state.json)', floors.hasSave ? floors.save : null, floors.hasSave ? undefined : 'n/a (no quillSave)');
+    await sample();
+    peakUsed = Math.max(peakUsed, floors.heapWithCopy);
+    const saved = readFileSync(statePath, 'utf8');
+    if (floors.hasSave && saved.length !== floors.chars) console.error(`  warning: state.json holds ${saved.length} characters after the floor saves, the page sent ${floors.chars}`);
+
+    const parse = rows.find((r) => r.name === 'floor: JSON.parse')?.ms ?? null;
+    return {
+      size, end, chars: text.length, bytes: Buffer.byteLength(text), counts: collectionSizes(doc), tabs,
+      storageHoldsDocument: floors.inStorage,
+      heap: { peakUsedMB: peakUsed / 1e6, peakTotalMB: peakTotal / 1e6, perDocumentMB: peakUsed / Buffer.byteLength(text) },
+      rows: rows.map((r) => ({ ...r, ratio: r.ms !== null && parse ? r.ms / parse : null })),
+    };
+  } finally {
+    await context.close().catch(() => {});
+    await stopHost(proc);
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+/**
+ * @param {import('playwright-core').Page} page
+ * @param {ReturnType<typeof generateFactory>} doc
+ * @param {number} n
+ * @returns {Promise<[number[] | null, string?]>}
+ */
+async function invoiceKeystroke(page, doc, n) {
+  const counts = new Map();
+  for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);
+  const bigId = [...counts.entries()].sort((a, b) => b[1] - a[1])[0]?.[0];
+  const big = doc.customers.find((c) => c.id === bigId);
+  const opened = await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    const tab = w.__benchFind('العملاء');
+    if (!tab) return false;
+    tab.click();
+    const sub = w.__benchFind('فاتورة جديدة');
+    if (!sub) return false;
+    sub.click();
+    return true;
+  });
+  if (!opened) return [null, 'n/a (no invoice editor)'];
+  await sleep(300);
+  // the customer by code, then the quantity cell of the first line
+  const found = await page.evaluate((code) => {
+    const w = /** @type {any} */ (window);
+    const inputs = /** @type {HTMLInputElement[]} */ ([...document.querySelectorAll('input')]);
+    const byPlaceholder = (/** @type {string} */ p) => inputs.find((i) => i.placeholder === p);
+    const codeBox = byPlaceholder('كود العميل');
+    if (codeBox) w.__benchType(codeBox, String(code));
+    // The column under the header "العدد" of the lines table.
+    for (const table of document.querySelectorAll('table')) {
+      const heads = [...table.querySelectorAll('th')].map((th) => (th.textContent ?? '').trim());
+      const col = heads.indexOf('العدد');
+      if (col < 0) continue;
+      const row = table.querySelector('tbody tr');
+      const cell = row?.children[col];
+      const input = cell?.querySelector('input');
+      if (input) {
+        input.setAttribute('data-bench', 'qty');
+        return true;
+      }
+    }
+    return false;
+  }, big?.code ?? 1);
+  if (!found) return [null, 'n/a (no line quantity input)'];
+  const xs = [];
+  for (let i = 0; i < n; i++) {
+    const r = /** @type {Settle} */ (await page.evaluate((k) => {
+      const w = /** @type {any} */ (window);
+      const el = document.querySelector('input[data-bench="qty"]');
+      return w.__benchSettle(() => w.__benchType(el, String(k + 2)));
+    }, i));
+    xs.push(r.settle);
+  }
+  return [xs];
+}
+
+/**
+ * Edit → state.json on disk. Timers excluded: `__qvFlush` runs the store's save loop at once
+ * instead of after its 1500 ms, and `__quillFlush` pushes at once instead of after 600 ms of
+ * quiet; both resolve when their write is done (the host has answered). Each run's edit must
+ * then be in state.json, or the run counts as not saved.
+ * @param {import('playwright-core').Page} page
+ * @param {string} statePath
+ * @param {number} target customer id
+ * @param {number} n
+ * @param {boolean} hasUp
+ * @returns {Promise<[string, number[] | null, string?]>}
+ */
+async function saveRoad(page, statePath, target, n, hasUp) {
+  const name = 'save road: edit → state.json (timers skipped)';
+  const can = await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    return typeof w.__qvFlush === 'function' && typeof w.__quillFlush === 'function';
+  });
+  if (!hasUp || !can) return [name, null, `n/a (${hasUp ? 'no __qvFlush/__quillFlush' : 'no QV_SET'})`];
+  const xs = [];
+  const parts = [];
+  for (let i = 0; i < n; i++) {
+    const mark = `bench-${Date.now()}-${i}`;
+    const r = await page.evaluate(async ([id, m]) => {
+      const w = /** @type {any} */ (window);
+      const t0 = performance.now();
+      w.QV_SET((/** @type {any} */ d) => ({ ...d, customers: d.customers.map((/** @type {any} */ c) => (c.id === id ? { ...c, phone: m } : c)) }));
+      const t1 = performance.now();
+      await w.__qvFlush();
+      const t2 = performance.now();
+      await w.__quillFlush();
+      const t3 = performance.now();
+      return { up: t1 - t0, store: t2 - t1, push: t3 - t2, total: t3 - t0 };
+    }, /** @type {[number, string]} */ ([target, mark]));
+    if (!readFileSync(statePath, 'utf8').includes(`"phone":"${mark}"`)) return [name, null, 'not saved: the edit did not reach state.json'];
+    xs.push(r.total);
+    parts.push(r);
+  }
+  const m = (/** @type {'up'|'store'|'push'} */ k) => median(parts.map((p) => p[k])).toFixed(1);
+  return [name, xs, `up ${m('up')} + store write ${m('store')} + push ${m('push')} ms`];
+}
+
+// ---------------------------------------------------------------------------------------------
+
+/** @param {Awaited<ReturnType<typeof benchSize>>} r */
+function printTable(r) {
+  const lines = [];
+  lines.push(`\n${r.size}: ${(r.chars / 1e6).toFixed(2)} M characters (${(r.bytes / 1e6).toFixed(2)} MB), ` +
+    `${r.counts.customers} customers, ${r.counts.invoices} invoices, ${r.counts.cashbook} cashbook; ` +
+    `peak JS heap ${r.heap.peakUsedMB.toFixed(0)} MB used / ${r.heap.peakTotalMB.toFixed(0)} MB (${r.heap.perDocumentMB.toFixed(1)}× the document)` +
+    (r.storageHoldsDocument ? '' : '; the browser storage does not hold the document'));
+  const w = Math.max(...r.rows.map((x) => x.name.length));
+  lines.push(`  ${'measure'.padEnd(w)}  ${'ms'.padStart(9)}  ${'× parse'.padStart(8)}`);
+  for (const x of r.rows) {
+    if (x.ms === null) {
+      lines.push(`  ${x.name.padEnd(w)}  ${x.note ?? 'n/a'}`);
+      continue;
+    }
+    const ratio = x.ratio === null ? '' : x.ratio.toFixed(2);
+    lines.push(`  ${x.name.padEnd(w)}  ${x.ms.toFixed(1).padStart(9)}  ${ratio.padStart(8)}${x.note ? '   ' + x.note : ''}`);
+  }
+  console.log(lines.join('\n'));
+}
+
+async function main() {
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    // no outside connections; exact heap figures from performance.memory
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+      '--enable-precise-memory-info'],
+    env: { ...process.env, TZ },
+  });
+  const results = [];
+  try {
+    for (const size of sizes) {
+      const r = await benchSize(browser, size);
+      printTable(r);
+      results.push(r);
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log('\nStart: navigation start to the first frame with the tab bar. Tabs, search, keystroke and edit: from the action' +
+    ' to the last change of the page tree (300 ms of quiet after it). Save road: QV_SET, then __qvFlush (the store\'s save loop' +
+    ' at once instead of after 1500 ms) and __quillFlush (the push at once instead of after 600 ms); it ends when the host has' +
+    ' answered, and the edit is checked in state.json. Host save: one quillSave of the same text. Medians of ' + runs + ' runs.');
+  const dir = path.join(HERE, 'results');
+  mkdirSync(dir, { recursive: true });
+  const stamp = new Date().toISOString().replace(/[:.]/g, '-');
+  const file = path.join(dir, `bench-${stamp}.json`);
+  writeFileSync(file, JSON.stringify({
+    when: new Date().toISOString(), runs, machine: { cpus: cpus().length, cpu: cpus()[0]?.model, memoryGB: totalmem() / 1e9 },
+    chromium: browser.version(), results,
+  }, null, 2));
+  console.log(`results: ${path.relative(process.cwd(), file)}`);
+}
+
+await main();
