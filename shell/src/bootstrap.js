@@ -1,0 +1,344 @@
+/*
+ * Desktop bootstrap. The host puts this first into the page's head, inside a function
+ * that provides `init` (the state file's text at start, or null) and `token` (browser
+ * mode's save secret, or null). It hands the state file's document to the page, mirrors
+ * every change of the document to the host through quillSave, and names statement PDFs.
+ *
+ * Globals for the page:
+ *   window.__quillInit         the state file's text at start, or null. Read only.
+ *   window.__quillPushText(t)  pushes exactly the text t to the state file, through the same
+ *                              600 ms quiet and the same bookkeeping as a write of the storage
+ *                              key: for when localStorage refuses the document (quota).
+ *   window.__quillFlush()      -> Promise: awaits window.__qvFlush() when the page defines it,
+ *                              then pushes the newest document at once; settles when the host
+ *                              has answered. The window calls it before closing.
+ *   window.__quillIsPdf, window.__quillPdf   the download-naming state (see the end).
+ * In browser mode it also defines window.quillSave, posting to the host's save route.
+ *
+ * Which copy wins: the list "qv-desk-pushed" holds the fingerprints of the last texts this
+ * origin pushed or took from the state file. Storage is per origin, and the origin includes
+ * the port, so a start on another port can meet an older copy of the document. When the state
+ * file's text is not in this origin's list, the file was written elsewhere after this copy
+ * last synced: the file is newer and replaces the stored copy. Otherwise the stored copy,
+ * which may hold edits that never reached the file, is kept and pushed.
+ */
+/* global init, token */
+var KEY = 'qv-off-alhilmareg-data';
+var SYNCED_KEY = 'qv-desk-pushed';
+var SYNCED_MAX = 64;
+var QUIET_MS = 600;
+var RETRY_MS = 400;
+var FIRST_PUSH_MS = 1500;
+var SAVE_ROUTE = '/__quill/save';
+
+function noop() {}
+
+// Captured before any page script can replace them.
+var nativeFetch = typeof window.fetch === 'function' ? window.fetch.bind(window) : null;
+var storageProto = window.Storage ? window.Storage.prototype : null;
+var nativeSetItem = storageProto ? storageProto.setItem : null;
+var nativeGetItem = storageProto ? storageProto.getItem : null;
+var nativeRemoveItem = storageProto ? storageProto.removeItem : null;
+
+function localStore() {
+  try {
+    return window.localStorage;
+  } catch (e) {
+    return null;
+  }
+}
+
+function readKey(name) {
+  var s = localStore();
+  if (!s || !nativeGetItem) return null;
+  try {
+    return nativeGetItem.call(s, name);
+  } catch (e) {
+    return null;
+  }
+}
+
+function writeKey(name, value) {
+  var s = localStore();
+  if (!s || !nativeSetItem) return false;
+  try {
+    nativeSetItem.call(s, name, value);
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+function removeKey(name) {
+  var s = localStore();
+  if (!s || !nativeRemoveItem) return;
+  try {
+    nativeRemoveItem.call(s, name);
+  } catch (e) {
+    /* nothing to do */
+  }
+}
+
+// cyrb53 (53-bit string hash) plus the length: cheap enough for a document per push.
+function fingerprint(text) {
+  var h1 = 0xdeadbeef;
+  var h2 = 0x41c6ce57;
+  for (var i = 0; i < text.length; i++) {
+    var ch = text.charCodeAt(i);
+    h1 = Math.imul(h1 ^ ch, 2654435761);
+    h2 = Math.imul(h2 ^ ch, 1597334677);
+  }
+  h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507);
+  h1 ^= Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+  h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507);
+  h2 ^= Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+  return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36) + ':' + text.length;
+}
+
+function syncedList() {
+  var raw = readKey(SYNCED_KEY);
+  if (raw === null) return null;
+  try {
+    var list = JSON.parse(raw);
+    return Array.isArray(list) ? list : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function remember(text) {
+  var fp = fingerprint(text);
+  var list = syncedList() || [];
+  var at = list.indexOf(fp);
+  if (at >= 0) list.splice(at, 1);
+  list.push(fp);
+  if (list.length > SYNCED_MAX) list = list.slice(list.length - SYNCED_MAX);
+  // A list that misses a text we pushed would later make the file look newer than this
+  // copy; without any list the stored copy is simply kept.
+  if (!writeKey(SYNCED_KEY, JSON.stringify(list))) removeKey(SYNCED_KEY);
+}
+
+// --- the state file's document -------------------------------------------------------
+var fileText = typeof init === 'string' && init !== '' ? init : null;
+try {
+  Object.defineProperty(window, '__quillInit', { value: fileText, writable: false, configurable: false });
+} catch (e) {
+  window.__quillInit = fileText;
+}
+
+// A stored copy known to be older than the state file that could not be replaced: never pushed.
+var staleText = null;
+
+(function adopt() {
+  if (fileText === null) return;
+  var stored = readKey(KEY);
+  if (stored === null || stored === '') {
+    if (writeKey(KEY, fileText)) remember(fileText);
+    return;
+  }
+  if (stored === fileText) {
+    remember(fileText);
+    return;
+  }
+  var list = syncedList();
+  if (list !== null && list.indexOf(fingerprint(fileText)) < 0) {
+    if (writeKey(KEY, fileText)) remember(fileText);
+    else staleText = stored;
+  }
+})();
+
+// --- browser mode: quillSave over the save route --------------------------------------
+if (typeof token === 'string' && token !== '' && nativeFetch && typeof window.quillSave !== 'function') {
+  var saveQueue = Promise.resolve();
+  window.quillSave = function (text) {
+    var body = String(text);
+    var send = function () {
+      return nativeFetch(SAVE_ROUTE, {
+        method: 'POST',
+        headers: { 'X-Quill-Token': token, 'Content-Type': 'text/plain;charset=UTF-8' },
+        body: body,
+        cache: 'no-store',
+        // keepalive lets a small last save outlive the page; the browser caps its size.
+        keepalive: body.length < 16384,
+      }).then(function (res) {
+        if (!res.ok) throw new Error('save refused: ' + res.status);
+        return 'ok';
+      });
+    };
+    // One request at a time, in order: an older text never lands after a newer one.
+    var result = saveQueue.then(send, send);
+    saveQueue = result.catch(noop);
+    return result;
+  };
+}
+
+// --- pushing the document to the host ---------------------------------------------------
+var lastPushed = null;
+var pushTimer = null;
+var retryPending = false;
+var pushedText = null; // set by __quillPushText while storage refuses the document
+var lastSave = Promise.resolve();
+
+function newestText() {
+  return pushedText !== null ? pushedText : readKey(KEY);
+}
+
+function push() {
+  var text = newestText();
+  if (typeof text !== 'string' || text === '' || text === lastPushed || text === staleText) return lastSave;
+  if (typeof window.quillSave === 'function') {
+    lastPushed = text;
+    remember(text);
+    try {
+      lastSave = Promise.resolve(window.quillSave(text)).then(noop, function () {
+        // Not saved: let the next push try the same text again.
+        if (lastPushed === text) lastPushed = null;
+      });
+    } catch (e) {
+      lastPushed = null;
+      lastSave = Promise.resolve();
+    }
+    return lastSave;
+  }
+  if (!retryPending) {
+    retryPending = true;
+    setTimeout(function () {
+      retryPending = false;
+      push();
+    }, RETRY_MS);
+  }
+  return lastSave;
+}
+
+function cancelTimer() {
+  if (pushTimer !== null) {
+    clearTimeout(pushTimer);
+    pushTimer = null;
+  }
+}
+
+function schedulePush() {
+  cancelTimer();
+  pushTimer = setTimeout(function () {
+    pushTimer = null;
+    push();
+  }, QUIET_MS);
+}
+
+if (storageProto && nativeSetItem) {
+  storageProto.setItem = function (name) {
+    var result = nativeSetItem.apply(this, arguments);
+    if (String(name) === KEY) {
+      pushedText = null;
+      schedulePush();
+    }
+    return result;
+  };
+}
+
+window.__quillPushText = function (text) {
+  if (typeof text !== 'string' || text === '') return;
+  pushedText = text;
+  schedulePush();
+};
+
+window.__quillFlush = function () {
+  var pageFlush;
+  try {
+    pageFlush = Promise.resolve(typeof window.__qvFlush === 'function' ? window.__qvFlush() : undefined);
+  } catch (e) {
+    pageFlush = Promise.resolve();
+  }
+  return pageFlush
+    .then(noop, noop)
+    .then(function () {
+      cancelTimer();
+      return push();
+    })
+    .then(function () {
+      return 'ok';
+    });
+};
+
+setTimeout(push, FIRST_PUSH_MS);
+
+function pushOnLeave() {
+  cancelTimer();
+  push();
+}
+window.addEventListener('pagehide', pushOnLeave);
+window.addEventListener('beforeunload', pushOnLeave);
+
+// --- download names of statement PDFs --------------------------------------------------
+window.__quillIsPdf = false;
+window.__quillPdf = null;
+
+function statementName() {
+  var caption = document.querySelector('.qv-stcap.qv-stx');
+  if (!caption) return '';
+  var title = caption.querySelector('.qv-sx-title');
+  if (!title) return '';
+  var text = (title.textContent || '').replace(/\s+/g, ' ').trim();
+  if (text === '') return '';
+  var pieces = text.split(/(?<=\s)-(?=\s)/);
+  var name =
+    pieces.length > 1 ? pieces.slice(1).join(' - ') : text.replace(/كشف\s*حساب/, '').replace(/[0-9]/g, '');
+  name = name
+    .replace(/[\\/:*?"<>|]/g, '-')
+    .replace(/[\u0000-\u001f]/g, '-')
+    .replace(/\s+/g, ' ')
+    .trim()
+    .replace(/[. ]+$/, '');
+  return Array.from(name).slice(0, 90).join('');
+}
+
+var nativeCreateObjectURL = window.URL && window.URL.createObjectURL;
+if (typeof nativeCreateObjectURL === 'function') {
+  window.URL.createObjectURL = function (object) {
+    try {
+      var isPdf = !!object && object.type === 'application/pdf';
+      window.__quillIsPdf = isPdf;
+      if (isPdf) {
+        var name = statementName();
+        window.__quillPdf = name !== '' ? 'كشف حساب - ' + name : null;
+      }
+    } catch (e) {
+      /* naming is a nicety; the download goes on */
+    }
+    return nativeCreateObjectURL.apply(window.URL, arguments);
+  };
+}
+
+function nameDownload(link) {
+  try {
+    if (!link || !window.__quillIsPdf || !window.__quillPdf) return;
+    var href = link.getAttribute('href') || '';
+    if (!link.hasAttribute('download') && href.indexOf('blob:') !== 0) return;
+    link.download = window.__quillPdf + '.pdf';
+  } catch (e) {
+    /* keep the page's own name */
+  }
+}
+
+// Downloads click links that are in the page, or detached ones through click()/dispatchEvent().
+var anchorProto = window.HTMLAnchorElement ? window.HTMLAnchorElement.prototype : null;
+if (anchorProto) {
+  var nativeClick = anchorProto.click;
+  anchorProto.click = function () {
+    nameDownload(this);
+    return nativeClick.apply(this, arguments);
+  };
+  var nativeDispatch = window.EventTarget.prototype.dispatchEvent;
+  anchorProto.dispatchEvent = function (event) {
+    if (event && event.type === 'click') nameDownload(this);
+    return nativeDispatch.apply(this, arguments);
+  };
+}
+document.addEventListener(
+  'click',
+  function (event) {
+    var target = event.target;
+    nameDownload(target && target.closest ? target.closest('a') : null);
+  },
+  true,
+);

@@ -1,0 +1,32 @@
+// zelvar: the desktop program. Start-up, the loopback server, then the window.
+
+#include "host.h"
+#include "window.h"
+
+#include <csignal>
+#include <string_view>
+
+int main(int argc, char **argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    // Only for WebKitWebDriver in tests: the program takes no other argument.
+    automation = automation || std::string_view(argv[i]) == "--automation";
+  }
+
+  const zelvar::Clock clock = zelvar::systemClock();
+  const zelvar::Startup start = zelvar::startUp(zelvar::dataRoot(), clock);
+  zelvar::Served served = zelvar::servePage(start, zelvar::appTree(), "", nullptr);
+  if (!served.server) {
+    return 1;
+  }
+
+  zelvar::WindowOptions window;
+  window.url = served.url;
+  window.webviewDir = start.paths.webview;
+  window.save = zelvar::stateSaver(start.paths, clock);
+  window.log = start.log;
+  window.tree = &zelvar::appTree();
+  window.automation = automation;
+  return zelvar::openWindow(window);
+}

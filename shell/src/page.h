@@ -1,0 +1,20 @@
+#pragma once
+// The patched page: the bootstrap script first in the page's head.
+
+#include <string>
+#include <string_view>
+
+namespace zelvar {
+
+// A JSON string literal that is also safe inside an inline <script>: <, > and & as
+// \u003c \u003e \u0026, U+2028/U+2029 escaped, invalid UTF-8 replaced by U+FFFD.
+std::string scriptStringLiteral(std::string_view text);
+
+// The bootstrap script for the saved document text ("" -> null). With a token (browser
+// mode) the script also gives the page a quillSave that posts to the host's save route.
+std::string buildInit(std::string_view saved, std::string_view token = {});
+
+// The page with `<head>` (first occurrence only) followed by the inline script.
+std::string patchIndex(std::string_view html, std::string_view script);
+
+} // namespace zelvar

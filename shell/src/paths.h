@@ -1,0 +1,40 @@
+#pragma once
+// Where the host keeps its files, and small file-system helpers.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zelvar {
+
+namespace fs = std::filesystem;
+
+// The per-user configuration folder + "Zelvar"; relative "Zelvar" when nothing is known.
+fs::path dataRoot();
+
+struct DataPaths {
+  fs::path root;
+  fs::path data;
+  fs::path backups;
+  fs::path logs;
+  fs::path webview;
+  fs::path stateFile;
+};
+DataPaths dataPaths(const fs::path &root);
+
+// mkdir with mode 0755; with parents also every missing parent. Returns the error text or "".
+std::string makeDir(const fs::path &dir, bool parents);
+
+// Whole-file read; false when the file cannot be opened or read.
+bool readFile(const fs::path &file, std::string &out);
+
+// Writes text to a file (mode 0644, replacing it) and flushes it to disk. Returns the error text or "".
+std::string writeFileSynced(const fs::path &file, std::string_view text);
+
+// Flushes a folder's entries (a rename inside it) to disk. Returns the error text or "".
+std::string syncDir(const fs::path &dir);
+
+// strerror of errno, thread-safe.
+std::string errnoText(int err);
+
+} // namespace zelvar

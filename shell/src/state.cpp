@@ -1,0 +1,77 @@
+#include "state.h"
+
+#include "log.h"
+#include "paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelvar {
+
+namespace {
+
+bool startsWithBracket(std::string_view s) {
+  for (char c : s) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      continue;
+    }
+    return c == '[';
+  }
+  return false;
+}
+
+// Writes the text beside `target`, flushes it and renames it over `target`.
+bool replaceDurably(const std::filesystem::path &target, std::string_view text) {
+  std::filesystem::path tmp = target;
+  tmp += ".tmp";
+  if (!writeFileSynced(tmp, text).empty()) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    return false;
+  }
+  syncDir(target.parent_path());
+  return true;
+}
+
+} // namespace
+
+std::string documentFromArgument(std::string_view argument) {
+  // A document is an object; only an array text is worth parsing here.
+  if (!startsWithBracket(argument)) {
+    return std::string(argument);
+  }
+  nlohmann::json parsed = nlohmann::json::parse(argument, nullptr, false);
+  if (!parsed.is_array() || parsed.empty()) {
+    return std::string(argument);
+  }
+  for (const auto &item : parsed) {
+    if (!item.is_string()) {
+      return std::string(argument);
+    }
+  }
+  return parsed.front().get<std::string>();
+}
+
+SaveOutcome saveState(const std::filesystem::path &stateFile, const std::filesystem::path &backups,
+                      std::string_view text, std::time_t now) {
+  SaveOutcome out;
+  if (!nlohmann::json::accept(text)) {
+    return out;
+  }
+  out.valid = true;
+  out.stateWritten = replaceDurably(stateFile, text);
+
+  const std::filesystem::path snapshot = backups / ("state-" + formatDate(now) + ".json");
+  struct stat st {};
+  if (::stat(snapshot.c_str(), &st) != 0 && errno == ENOENT) {
+    out.snapshotWritten = replaceDurably(snapshot, text);
+  }
+  return out;
+}
+
+} // namespace zelvar

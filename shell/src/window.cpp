@@ -1,0 +1,242 @@
+#include "window.h"
+
+#include <cstdio>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#ifndef ZELVAR_RUNTIME_URL
+#define ZELVAR_RUNTIME_URL "https://developer.microsoft.com/microsoft-edge/webview2/"
+#endif
+
+namespace zelvar {
+
+namespace {
+
+constexpr const char *kTitle = "الزلفار - نظام المصنع";
+constexpr const char *kMissingText = "البرنامج محتاج مكوّن Microsoft Edge WebView2، وهو مش متسطّب على الجهاز ده.\n"
+                                     "\n"
+                                     "نزّله من صفحة مايكروسوفت (اسمه Evergreen Bootstrapper، حجمه صغير ومجاني) وبعدها "
+                                     "افتح البرنامج تاني:\n" ZELVAR_RUNTIME_URL;
+constexpr int kWidth = 1440;
+constexpr int kHeight = 940;
+constexpr guint kFlushTimeoutSeconds = 5;
+
+// Defines the page's quillSave over the native message handler; its reply is the promise.
+constexpr const char *kBindingScript = "window.quillSave = function (text) {"
+                                       " return window.webkit.messageHandlers.quillSave.postMessage(String(text)); };";
+
+// Lets the page's pending edits reach the state file before the window goes.
+constexpr const char *kFlushCall = "return typeof window.__quillFlush === 'function' ? window.__quillFlush() : null;";
+
+struct WindowState {
+  const WindowOptions *options = nullptr;
+  GMainLoop *loop = nullptr;
+  GtkWidget *window = nullptr;
+  WebKitWebView *view = nullptr;
+  GCancellable *cancel = nullptr;
+  bool closing = false;
+};
+
+void msgBox(const char *caption, const char *text, bool haveDisplay) {
+  if (!haveDisplay) {
+    std::fprintf(stderr, "%s\n\n%s\n", caption, text);
+    return;
+  }
+  GtkWidget *box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
+  gtk_window_set_title(GTK_WINDOW(box), caption);
+  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+}
+
+void endLoop(WindowState *s) {
+  if (g_main_loop_is_running(s->loop)) {
+    g_main_loop_quit(s->loop);
+  }
+}
+
+void onFlushed(GObject *object, GAsyncResult *result, gpointer data) {
+  GError *error = nullptr;
+  JSCValue *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), result, &error);
+  if (value != nullptr) {
+    g_object_unref(value);
+  }
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  endLoop(static_cast<WindowState *>(data));
+}
+
+gboolean onFlushTimeout(gpointer data) {
+  endLoop(static_cast<WindowState *>(data));
+  return G_SOURCE_REMOVE;
+}
+
+// The close button, a close from the page or driver, and SIGTERM/SIGINT all end here.
+void requestClose(WindowState *s) {
+  if (s->closing) {
+    return;
+  }
+  s->closing = true;
+  webkit_web_view_call_async_javascript_function(s->view, kFlushCall, -1, nullptr, nullptr, nullptr, s->cancel,
+                                                 onFlushed, s);
+  // A promise that never settles must not keep the window open.
+  g_timeout_add_seconds(kFlushTimeoutSeconds, onFlushTimeout, s);
+}
+
+gboolean onDelete(GtkWidget * /*widget*/, GdkEvent * /*event*/, gpointer data) {
+  requestClose(static_cast<WindowState *>(data));
+  return TRUE;
+}
+
+void onViewClose(WebKitWebView * /*view*/, gpointer data) {
+  requestClose(static_cast<WindowState *>(data));
+}
+
+gboolean onStopSignal(gpointer data) {
+  requestClose(static_cast<WindowState *>(data));
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean onQuillSave(WebKitUserContentManager * /*manager*/, JSCValue *value, WebKitScriptMessageReply *reply,
+                     gpointer data) {
+  auto *s = static_cast<WindowState *>(data);
+  if (jsc_value_is_string(value)) {
+    char *text = jsc_value_to_string(value);
+    if (s->options->save) {
+      s->options->save(text);
+    }
+    g_free(text);
+  }
+  JSCValue *ok = jsc_value_new_string(jsc_value_get_context(value), "ok");
+  webkit_script_message_reply_return_value(reply, ok);
+  g_object_unref(ok);
+  return TRUE;
+}
+
+gboolean onContextMenu(WebKitWebView * /*view*/, WebKitContextMenu * /*menu*/, GdkEvent * /*event*/,
+                       WebKitHitTestResult * /*hit*/, gpointer /*data*/) {
+  return TRUE;
+}
+
+WebKitWebView *onAutomationView(WebKitAutomationSession * /*session*/, gpointer data) {
+  return static_cast<WindowState *>(data)->view;
+}
+
+void onAutomationStarted(WebKitWebContext * /*context*/, WebKitAutomationSession *session, gpointer data) {
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationView), data);
+}
+
+// The icons of the carried page tree (icons/icon-<size>.png), for the title bar and task list.
+GList *loadIcons(const FileTree *tree) {
+  GList *icons = nullptr;
+  if (tree == nullptr) {
+    return icons;
+  }
+  for (const auto &[path, content] : *tree) {
+    if (path.rfind("icons/icon-", 0) != 0 || path.size() < 4 || path.compare(path.size() - 4, 4, ".png") != 0) {
+      continue;
+    }
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) {
+      continue;
+    }
+    const bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar *>(content.data()),
+                                                 content.size(), nullptr) != FALSE;
+    if (gdk_pixbuf_loader_close(loader, nullptr) != FALSE && written) {
+      GdkPixbuf *pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+      if (pixbuf != nullptr) {
+        icons = g_list_append(icons, g_object_ref(pixbuf));
+      }
+    }
+    g_object_unref(loader);
+  }
+  return icons;
+}
+
+} // namespace
+
+int openWindow(const WindowOptions &options) {
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    options.log("WEBVIEW2-MISSING");
+    msgBox(kTitle, kMissingText, false);
+    return 1;
+  }
+
+  const std::string webview = options.webviewDir.string();
+  const std::string cache = (options.webviewDir / "cache").string();
+  WebKitWebsiteDataManager *data = webkit_website_data_manager_new("base-data-directory", webview.c_str(),
+                                                                   "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  WindowState state;
+  state.options = &options;
+  state.cancel = g_cancellable_new();
+
+  if (options.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), &state);
+  }
+
+  WebKitUserContentManager *content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillSave", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::quillSave", G_CALLBACK(onQuillSave), &state);
+  WebKitUserScript *binding = webkit_user_script_new(kBindingScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, binding);
+  webkit_user_script_unref(binding);
+
+  WebKitSettings *settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+  GtkWidget *viewWidget =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
+                              settings, "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  if (viewWidget == nullptr) {
+    options.log("WEBVIEW2-MISSING");
+    msgBox(kTitle, kMissingText, true);
+    g_object_unref(context);
+    g_object_unref(state.cancel);
+    return 1;
+  }
+  state.view = WEBKIT_WEB_VIEW(viewWidget);
+  g_signal_connect(state.view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
+  g_signal_connect(state.view, "close", G_CALLBACK(onViewClose), &state);
+
+  state.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(state.window), kTitle);
+  gtk_window_set_default_size(GTK_WINDOW(state.window), kWidth, kHeight);
+  gtk_window_set_position(GTK_WINDOW(state.window), GTK_WIN_POS_CENTER);
+  GList *icons = loadIcons(options.tree);
+  if (icons != nullptr) {
+    gtk_window_set_icon_list(GTK_WINDOW(state.window), icons);
+    g_list_free_full(icons, g_object_unref);
+  }
+  gtk_container_add(GTK_CONTAINER(state.window), viewWidget);
+  g_signal_connect(state.window, "delete-event", G_CALLBACK(onDelete), &state);
+
+  state.loop = g_main_loop_new(nullptr, FALSE);
+  const guint term = g_unix_signal_add(SIGTERM, onStopSignal, &state);
+  const guint interrupt = g_unix_signal_add(SIGINT, onStopSignal, &state);
+
+  webkit_web_view_load_uri(state.view, options.url.c_str());
+  gtk_widget_show_all(state.window);
+  gtk_widget_grab_focus(viewWidget);
+  g_main_loop_run(state.loop);
+
+  options.log("WINDOW-CLOSED");
+  g_source_remove(term);
+  g_source_remove(interrupt);
+  g_cancellable_cancel(state.cancel);
+  gtk_widget_destroy(state.window);
+  g_main_loop_unref(state.loop);
+  g_object_unref(state.cancel);
+  g_object_unref(context);
+  return 0;
+}
+
+} // namespace zelvar

@@ -1,0 +1,334 @@
+#include "host.h"
+#include "server.h"
+#include "temp_dir.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <regex>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zelvar {
+namespace {
+
+using test::readText;
+using test::TempDir;
+using test::writeText;
+
+// A listening socket on 127.0.0.1:port, or -1 when the port is taken.
+int holdPort(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct HeldPorts {
+  std::vector<int> fds;
+  ~HeldPorts() {
+    for (int fd : fds) {
+      ::close(fd);
+    }
+  }
+  void hold(int port) {
+    if (int fd = holdPort(port); fd >= 0) {
+      fds.push_back(fd);
+    }
+  }
+};
+
+// Other programs on this machine may hold ports of the range too.
+int firstFreePort(int from) {
+  for (int port = from; port < kFirstPort + kPortCount; ++port) {
+    if (int fd = holdPort(port); fd >= 0) {
+      ::close(fd);
+      return port;
+    }
+  }
+  return 0;
+}
+
+// The real zelvar-serve on a temporary home.
+class Serve {
+public:
+  explicit Serve(const fs::path &home) : root_(home / "cfg" / "Zelvar") {
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (home / "cfg").c_str(), 1);
+      ::setenv("TZ", "Africa/Cairo", 1);
+      ::unsetenv("APPDATA");
+      ::execl(ZELVAR_SERVE_BIN, ZELVAR_SERVE_BIN, static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+  }
+  ~Serve() {
+    stop();
+    ::close(out_);
+  }
+  Serve(const Serve &) = delete;
+  Serve &operator=(const Serve &) = delete;
+
+  // The first stdout line, "" when the program ended or 10 s passed.
+  std::string addressLine() {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 100) > 0) {
+        char buf[256];
+        const ssize_t n = ::read(out_, buf, sizeof buf);
+        if (n <= 0) {
+          break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    const auto nl = text.find('\n');
+    return nl == std::string::npos ? "" : text.substr(0, nl);
+  }
+  // Exit code after SIGTERM (or of a program that already ended).
+  int stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      pid_ = 0;
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return code_;
+  }
+  int waitExit() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return code_;
+  }
+  const fs::path &root() const { return root_; }
+  std::string log() const { return readText(root_ / "logs" / "app.log"); }
+
+private:
+  fs::path root_;
+  pid_t pid_ = 0;
+  int out_ = -1;
+  int code_ = -1;
+};
+
+std::string withoutTimes(const std::string &log) {
+  return std::regex_replace(log, std::regex(R"(^\S+ )", std::regex::multiline), "");
+}
+
+TEST(ServeProgram, TakesTheNextPortWhenTheFirstIsTaken) {
+  TempDir home;
+  HeldPorts held;
+  held.hold(kFirstPort);
+  const int expected = firstFreePort(kFirstPort + 1);
+  ASSERT_NE(expected, 0);
+  Serve serve(home.path());
+  const std::string url = "http://127.0.0.1:" + std::to_string(expected) + "/";
+  EXPECT_EQ(serve.addressLine(), url);
+  EXPECT_EQ(withoutTimes(serve.log()), "START v99.0.4-lite data=" + serve.root().string() + " url=" + url + "\n");
+  EXPECT_EQ(serve.stop(), 0);
+}
+
+TEST(ServeProgram, EndsWithListenErrWhenEveryPortIsTaken) {
+  TempDir home;
+  HeldPorts held;
+  for (int port = kFirstPort; port < kFirstPort + kPortCount; ++port) {
+    held.hold(port);
+  }
+  Serve serve(home.path());
+  EXPECT_EQ(serve.addressLine(), "");
+  EXPECT_EQ(serve.waitExit(), 1);
+  EXPECT_EQ(withoutTimes(serve.log()), "LISTEN-ERR Address already in use\n");
+}
+
+TEST(ServeProgram, PatchedPageCarriesTheDocumentAndTheSaveRouteNeedsItsToken) {
+  TempDir home;
+  const fs::path root = home.path() / "cfg" / "Zelvar";
+  writeText(root / ".zero-start-99.0.4", "20260101-000000");
+  writeText(root / "data" / "state.json", R"({"note":"</script>"})");
+  Serve serve(home.path());
+  const std::string url = serve.addressLine();
+  ASSERT_FALSE(url.empty()) << serve.log();
+  const int port = std::stoi(url.substr(17));
+  httplib::Client client("127.0.0.1", port);
+
+  const auto page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_NE(
+      page->body.find(R"(<head>)"
+                      "\n"
+                      R"(<script id="qv-desk-init">(function(){var init="{\"note\":\"\u003c/script\u003e\"}",token=")"),
+      std::string::npos);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(page->body, m, std::regex(R"re(token="([0-9a-f]{32})")re")));
+  const std::string token = m[1];
+
+  struct Case {
+    std::string token;
+    std::string body;
+    int status;
+    std::string state; // state.json afterwards
+  };
+  const Case cases[] = {
+      {"", R"({"v":1})", 403, R"({"note":"</script>"})"},
+      {std::string(32, '0'), R"({"v":1})", 403, R"({"note":"</script>"})"},
+      {token.substr(0, 31), R"({"v":1})", 403, R"({"note":"</script>"})"},
+      {token, R"({"v":2})", 200, R"({"v":2})"},
+      {token, R"(["{\"v\":3}"])", 200, R"({"v":3})"},
+      {token, R"({"v":)", 200, R"({"v":3})"},
+  };
+  for (const auto &c : cases) {
+    httplib::Headers headers;
+    if (!c.token.empty()) {
+      headers.emplace(kTokenHeader, c.token);
+    }
+    const auto res = client.Post(kSaveRoute, headers, c.body, "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << c.body;
+    EXPECT_EQ(res->body, c.status == 200 ? "ok" : "") << c.body;
+    EXPECT_EQ(readText(root / "data" / "state.json"), c.state) << c.body;
+  }
+  EXPECT_EQ(test::listDir(root / "backups").size(), std::string("state-2026-01-01.json").size());
+  EXPECT_EQ(serve.stop(), 0);
+}
+
+class Routes : public ::testing::Test {
+protected:
+  FileTree tree{{"index.html", "<head></head>"}, {"assets/app.js", "let a=1;"}, {"icons/icon-16.png", "PNG"}};
+  std::vector<std::string> saved;
+  std::unique_ptr<WebServer> server;
+  int port = 0;
+
+  void SetUp() override {
+    ServerOptions options;
+    options.page = "PATCHED";
+    options.tree = &tree;
+    options.token = "secret-token-0123456789abcdef012";
+    options.save = [this](std::string_view text) { saved.emplace_back(text); };
+    server = std::make_unique<WebServer>(std::move(options));
+    port = server->listen().port;
+    ASSERT_NE(port, 0);
+    server->start();
+  }
+  httplib::Result get(const std::string &path, const std::string &host = "") {
+    httplib::Client client("127.0.0.1", port);
+    httplib::Headers headers;
+    if (!host.empty()) {
+      headers.emplace("Host", host);
+    }
+    return client.Get(path.c_str(), headers);
+  }
+};
+
+TEST_F(Routes, PageFilesProbeAndMissing) {
+  struct Case {
+    const char *path;
+    int status;
+    const char *type;
+    const char *body;
+    bool noStore;
+  };
+  const Case cases[] = {
+      {"/", 200, "text/html; charset=utf-8", "PATCHED", true},
+      {"/index.html", 200, "text/html; charset=utf-8", "PATCHED", true},
+      {"/assets/app.js", 200, "text/javascript; charset=utf-8", "let a=1;", true},
+      {"/icons/icon-16.png?v=2", 200, "image/png", "PNG", true},
+      {"/assets/missing.css", 404, nullptr, "", true},
+      {"/index.htm", 404, nullptr, "", true},
+      {"/__quill/save", 404, nullptr, "", true},
+      {"/__quill", 200, "text/plain; charset=utf-8", "quill-local", false},
+  };
+  for (const auto &c : cases) {
+    const auto res = get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    if (c.type != nullptr) {
+      EXPECT_EQ(res->get_header_value("Content-Type"), c.type) << c.path;
+    }
+    EXPECT_EQ(res->body, c.body) << c.path;
+    EXPECT_EQ(res->get_header_value("Cache-Control"), c.noStore ? "no-store" : "") << c.path;
+  }
+}
+
+TEST_F(Routes, ForeignHostIsRefusedOnEveryRoute) {
+  const std::string own = ":" + std::to_string(port);
+  const std::vector<std::string> foreign{"evil.example" + own, "127.0.0.1:1", "attacker.localhost" + own, "x"};
+  for (const std::string &host : foreign) {
+    for (const char *path : {"/", "/__quill", "/assets/app.js", "/nope"}) {
+      const auto res = get(path, host);
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, 403) << host << path;
+      EXPECT_EQ(res->body, "") << host << path;
+    }
+  }
+  httplib::Client client("127.0.0.1", port);
+  const auto post =
+      client.Post(kSaveRoute, {{"Host", "evil.example" + own}, {kTokenHeader, "secret-token-0123456789abcdef012"}},
+                  R"({"v":1})", "text/plain");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 403);
+  EXPECT_TRUE(saved.empty());
+  for (const std::string &host : std::vector<std::string>{"localhost" + own, "127.0.0.1" + own}) {
+    EXPECT_EQ(get("/", host)->status, 200) << host;
+  }
+}
+
+TEST_F(Routes, OversizedSaveIsRefused) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  const std::string request =
+      "POST /__quill/save HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\nX-Quill-Token: secret-token-0123456789abcdef012\r\nContent-Length: " + std::to_string(kMaxSaveBytes + 1) +
+      "\r\n\r\n{}";
+  ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  ::shutdown(fd, SHUT_WR);
+  char buf[512] = {};
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf).substr(0, 12), "HTTP/1.1 413");
+  EXPECT_TRUE(saved.empty());
+}
+
+TEST(ServePage, MissingTreeOrIndexEndsBeforeListening) {
+  TempDir home;
+  const Startup start = startUp(home.path() / "Zelvar", systemClock());
+  const FileTree empty;
+  const FileTree noIndex{{"assets/app.js", "x"}};
+  EXPECT_EQ(servePage(start, empty, "", nullptr).server, nullptr);
+  EXPECT_EQ(servePage(start, noIndex, "", nullptr).server, nullptr);
+  EXPECT_EQ(withoutTimes(readText(start.log.file())),
+            "FS-ERR app: No such file or directory\nINDEX-ERR index.html: No such file or directory\n");
+}
+
+} // namespace
+} // namespace zelvar

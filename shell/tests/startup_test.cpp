@@ -1,0 +1,175 @@
+#include "startup.h"
+#include "temp_dir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace zelvar {
+namespace {
+
+using test::listDir;
+using test::readText;
+using test::TempDir;
+using test::TimeZone;
+using test::writeText;
+
+// 2026-03-14 22:30:05 UTC, 2026-03-15 00:30:05 in Cairo.
+constexpr std::time_t kNow = 1773527405;
+constexpr const char *kStamp = "20260315-003005";
+
+Clock fixedClock() {
+  return [] { return kNow; };
+}
+
+class EnvGuard {
+public:
+  explicit EnvGuard(std::vector<const char *> names) : names_(std::move(names)) {
+    for (const char *n : names_) {
+      const char *v = std::getenv(n);
+      saved_.push_back(v != nullptr ? std::optional<std::string>(v) : std::nullopt);
+    }
+  }
+  ~EnvGuard() {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (saved_[i]) {
+        ::setenv(names_[i], saved_[i]->c_str(), 1);
+      } else {
+        ::unsetenv(names_[i]);
+      }
+    }
+  }
+  EnvGuard(const EnvGuard &) = delete;
+  EnvGuard &operator=(const EnvGuard &) = delete;
+
+private:
+  std::vector<const char *> names_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+void setOrUnset(const char *name, const char *value) {
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+TEST(DataRoot, ConfigFolderThenAppDataThenRelative) {
+  struct Case {
+    const char *xdg;
+    const char *home;
+    const char *appdata;
+    const char *root;
+  };
+  const Case cases[] = {
+      {"/x/cfg", "/home/u", "/win/roaming", "/x/cfg/Zelvar"},
+      {"", "/home/u", "/win/roaming", "/home/u/.config/Zelvar"},
+      {nullptr, "/home/u", nullptr, "/home/u/.config/Zelvar"},
+      {nullptr, nullptr, "/win/roaming", "/win/roaming/Zelvar"},
+      {"", "", "", "Zelvar"},
+      {nullptr, nullptr, nullptr, "Zelvar"},
+  };
+  EnvGuard guard({"XDG_CONFIG_HOME", "HOME", "APPDATA"});
+  for (const auto &c : cases) {
+    setOrUnset("XDG_CONFIG_HOME", c.xdg);
+    setOrUnset("HOME", c.home);
+    setOrUnset("APPDATA", c.appdata);
+    EXPECT_EQ(dataRoot(), fs::path(c.root)) << c.root;
+  }
+}
+
+class StartUp : public ::testing::Test {
+protected:
+  TimeZone zone{"Africa/Cairo"};
+  TempDir tmp;
+  fs::path root = tmp.path() / "cfg" / "Zelvar";
+  std::string log() const { return readText(root / "logs" / "app.log"); }
+};
+
+TEST_F(StartUp, FirstStartOnAnEmptyMachine) {
+  const Startup s = startUp(root, fixedClock());
+  EXPECT_EQ(listDir(root), ".zero-start-99.0.4 backups data logs webview");
+  EXPECT_EQ(readText(root / ".zero-start-99.0.4"), kStamp);
+  EXPECT_EQ(s.saved, "");
+  EXPECT_EQ(s.paths.stateFile, root / "data" / "state.json");
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(StartUp, FirstStartOfThisVersionSetsEarlierDataAside) {
+  writeText(root / "data" / "state.json", R"({"old":true})");
+  writeText(root / "webview" / "localstorage" / "x", "profile");
+  const Startup s = startUp(root, fixedClock());
+
+  EXPECT_EQ(s.saved, "");
+  EXPECT_EQ(readText(root / ("data-backup-" + std::string(kStamp)) / "state.json"), R"({"old":true})");
+  EXPECT_EQ(readText(root / ("webview-backup-" + std::string(kStamp)) / "localstorage" / "x"), "profile");
+  EXPECT_EQ(listDir(root / "data"), "");
+  EXPECT_EQ(listDir(root / "webview"), "");
+  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVED " + (root / "data").string() + " -> " +
+                       (root / "data-backup-20260315-003005").string() + "\n" +
+                       "2026-03-15T00:30:05+02:00 ZERO-MOVED " + (root / "webview").string() + " -> " +
+                       (root / "webview-backup-20260315-003005").string() + "\n");
+  EXPECT_EQ(readText(root / ".zero-start-99.0.4"), kStamp);
+
+  // The second start finds the marker: nothing moves, the state file is read.
+  writeText(root / "data" / "state.json", R"({"next":7})");
+  const Startup again = startUp(root, [] { return kNow + 3600; });
+  EXPECT_EQ(again.saved, R"({"next":7})");
+  EXPECT_EQ(listDir(root), ".zero-start-99.0.4 backups data data-backup-20260315-003005 logs webview "
+                           "webview-backup-20260315-003005");
+}
+
+TEST_F(StartUp, DataThatCannotBeMovedStopsTheMoveAndTheMarker) {
+  writeText(root / "data" / "state.json", R"({"keep":1})");
+  writeText(root / "webview" / "x", "profile");
+  // The backup name is taken by a folder with content: the rename fails.
+  writeText(root / ("data-backup-" + std::string(kStamp)) / "other", "x");
+
+  const Startup s = startUp(root, fixedClock());
+  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVE-ERR data: Directory not empty\n");
+  EXPECT_EQ(s.saved, R"({"keep":1})");
+  EXPECT_EQ(readText(root / "webview" / "x"), "profile");
+  EXPECT_FALSE(fs::exists(root / ".zero-start-99.0.4"));
+}
+
+TEST_F(StartUp, MarkerThatCannotBeWritten) {
+  writeText(root / "webview" / "x", "p");
+  // The marker's name is a dangling link into a missing folder: not found, and not writable.
+  fs::create_symlink(root / "missing" / "marker", root / ".zero-start-99.0.4");
+  startUp(root, fixedClock());
+  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVED " + (root / "webview").string() + " -> " +
+                       (root / "webview-backup-20260315-003005").string() + "\n" +
+                       "2026-03-15T00:30:05+02:00 ZERO-MARK-ERR No such file or directory\n");
+}
+
+TEST(SavedDocument, OnlyAWholeValidJsonTextCounts) {
+  struct Case {
+    const char *name;
+    std::optional<std::string> content;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"object", std::string(R"({"next":3,"customers":[]})"), R"({"next":3,"customers":[]})"},
+      {"trailing newline", std::string("{\"a\":1}\n"), "{\"a\":1}\n"},
+      {"stray bytes after the object", std::string(R"({"a":1}xyz)"), ""},
+      {"two objects", std::string(R"({"a":1}{"b":2})"), ""},
+      {"cut short", std::string(R"({"a":[1,2)"), ""},
+      {"empty", std::string(""), ""},
+      {"invalid UTF-8 in a string", std::string("{\"a\":\"\xff\"}"), ""},
+      {"missing", std::nullopt, ""},
+  };
+  TempDir tmp;
+  for (const auto &c : cases) {
+    const fs::path file = tmp.path() / "state.json";
+    fs::remove(file);
+    if (c.content) {
+      writeText(file, *c.content);
+    }
+    EXPECT_EQ(readSavedDocument(file), c.saved) << c.name;
+  }
+}
+
+} // namespace
+} // namespace zelvar

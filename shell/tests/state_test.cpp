@@ -1,0 +1,112 @@
+#include "state.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvar {
+namespace {
+
+namespace fs = std::filesystem;
+using test::listDir;
+using test::readText;
+using test::TempDir;
+using test::TimeZone;
+using test::writeText;
+
+TEST(QuillSaveArgument, DocumentOrFirstOfAStringArray) {
+  struct Case {
+    std::string argument;
+    std::string document;
+  };
+  const Case cases[] = {
+      {R"({"next":1})", R"({"next":1})"},
+      {R"(["{\"next\":2}"])", R"({"next":2})"},
+      {R"( ["{\"a\":1}", "ignored"])", R"({"a":1})"},
+      {R"([])", R"([])"},
+      {R"([1,2])", R"([1,2])"},
+      {R"(["a",2])", R"(["a",2])"},
+      {R"(["unterminated)", R"(["unterminated)"},
+      {"not json", "not json"},
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(documentFromArgument(c.argument), c.document) << c.argument;
+  }
+}
+
+class SaveState : public ::testing::Test {
+protected:
+  TimeZone zone{"Africa/Cairo"};
+  TempDir tmp;
+  fs::path data = tmp.path() / "data";
+  fs::path backups = tmp.path() / "backups";
+  fs::path state = data / "state.json";
+  // 2026-03-14 21:59:59 UTC = 23:59:59 in Cairo; a second later the local date is the 15th.
+  static constexpr std::time_t kBeforeMidnight = 1773525599;
+
+  void SetUp() override {
+    fs::create_directories(data);
+    fs::create_directories(backups);
+  }
+};
+
+TEST_F(SaveState, FirstSaveOfEachLocalDayMakesTheSnapshot) {
+  const SaveOutcome first = saveState(state, backups, R"({"v":1})", kBeforeMidnight - 3600);
+  EXPECT_TRUE(first.stateWritten);
+  EXPECT_TRUE(first.snapshotWritten);
+  const SaveOutcome later = saveState(state, backups, R"({"v":2})", kBeforeMidnight);
+  EXPECT_TRUE(later.stateWritten);
+  EXPECT_FALSE(later.snapshotWritten);
+  EXPECT_EQ(readText(state), R"({"v":2})");
+  EXPECT_EQ(readText(backups / "state-2026-03-14.json"), R"({"v":1})");
+
+  saveState(state, backups, R"({"v":3})", kBeforeMidnight + 1);
+  EXPECT_EQ(readText(backups / "state-2026-03-15.json"), R"({"v":3})");
+  EXPECT_EQ(listDir(backups), "state-2026-03-14.json state-2026-03-15.json");
+  EXPECT_EQ(listDir(data), "state.json");
+}
+
+TEST_F(SaveState, InvalidJsonChangesNoFile) {
+  saveState(state, backups, R"({"v":1})", kBeforeMidnight);
+  const char *bad[] = {"", "{", R"({"v":1} trailing)", "{\"s\":\"\xc3\x28\"}", "undefined", "[object Object]"};
+  for (const char *text : bad) {
+    const SaveOutcome out = saveState(state, backups, text, kBeforeMidnight + 86400);
+    EXPECT_FALSE(out.valid) << text;
+    EXPECT_EQ(readText(state), R"({"v":1})") << text;
+    EXPECT_EQ(listDir(backups), "state-2026-03-14.json") << text;
+    EXPECT_EQ(listDir(data), "state.json") << text;
+  }
+}
+
+TEST_F(SaveState, FailedStateWriteKeepsTheOldFileAndStillMakesTheSnapshot) {
+  writeText(state, R"({"old":1})");
+  // A folder in the temporary file's place: the temporary write fails.
+  fs::create_directories(data / "state.json.tmp" / "x");
+  const SaveOutcome out = saveState(state, backups, R"({"new":1})", kBeforeMidnight);
+  EXPECT_FALSE(out.stateWritten);
+  EXPECT_TRUE(out.snapshotWritten);
+  EXPECT_EQ(readText(state), R"({"old":1})");
+  EXPECT_EQ(readText(backups / "state-2026-03-14.json"), R"({"new":1})");
+}
+
+TEST_F(SaveState, MissingBackupsFolderOnlySkipsTheSnapshot) {
+  fs::remove_all(backups);
+  const SaveOutcome out = saveState(state, backups, R"({"v":1})", kBeforeMidnight);
+  EXPECT_TRUE(out.stateWritten);
+  EXPECT_FALSE(out.snapshotWritten);
+  EXPECT_EQ(readText(state), R"({"v":1})");
+}
+
+TEST_F(SaveState, LeftoverTemporaryFilesAreReplaced) {
+  // What a power cut between write and rename leaves behind.
+  writeText(data / "state.json.tmp", "{\"torn\":");
+  writeText(backups / "state-2026-03-14.json.tmp", "{\"torn\":");
+  saveState(state, backups, R"({"v":1})", kBeforeMidnight);
+  EXPECT_EQ(readText(state), R"({"v":1})");
+  EXPECT_EQ(readText(backups / "state-2026-03-14.json"), R"({"v":1})");
+  EXPECT_EQ(listDir(data), "state.json");
+  EXPECT_EQ(listDir(backups), "state-2026-03-14.json");
+}
+
+} // namespace
+} // namespace zelvar
