@@ -1,20 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_END, SIZES, generateFactory, type GeneratedFactory } from './generate.mjs';
 import { normalizeDoc } from '../web/src/data/document';
-import type { Invoice, InvoiceLine } from '../web/src/sales/records';
-
-// Invoice totals by the program's rules, written out here so that the generator's own copy is
-// checked against something it does not share.
-function lineAmount(ln: InvoiceLine): number {
-  const unit = ln.u !== undefined;
-  const measure = unit ? 0 : ln.m ? ln.w / 100 : (ln.w * ln.l * ln.h) / 1000000;
-  return (unit ? 1 : measure) * ln.price * (1 - ln.disc / 100) * ln.qty;
-}
-function invoiceTotal(inv: Pick<Invoice, 'lines' | 'disc' | 'vat' | 'transport'>): number {
-  const sub = inv.lines.reduce((n, ln) => n + Math.round(lineAmount(ln)), 0);
-  const after = sub * (1 - (inv.disc ?? 0) / 100);
-  return Math.round(after + (inv.vat ? 0.14 * after : 0) + (inv.transport ?? 0));
-}
+import { invoiceTotal, lineAmount } from '../web/src/sales/invoice';
+import { customerBalance, supplierBalance } from '../web/src/sales/ledger';
+import type { Invoice } from '../web/src/sales/records';
 
 const doc = generateFactory({ size: 'S', variant: 3 });
 const near = (a: number, b: number) => Math.abs(a - b) < 1e-6;
@@ -38,19 +27,8 @@ describe('synthetic factory', () => {
   });
 
   it('adds up: the sum of balances by customer and by supplier equals the sum by collection', () => {
-    const invoiceOf = new Map(doc.invoices.map((i) => [i.id, i]));
-    const cust = new Map(doc.customers.map((c) => [c.id, c.opening ?? 0]));
-    const add = (m: Map<number, number>, id: number | undefined, x: number) => {
-      if (id !== undefined && m.has(id)) m.set(id, (m.get(id) as number) + x);
-    };
-    for (const i of doc.invoices) add(cust, i.custId, invoiceTotal(i) - (i.down ?? 0));
-    for (const r of doc.receipts) add(cust, invoiceOf.get(r.invId)?.custId, -r.amount);
-    for (const m of doc.cashbook) if (m.kind === 'in') add(cust, m.custId, -(m.amount ?? 0));
-    for (const d of doc.mdisc) if (!d.void) add(cust, d.custId, -d.amount);
-    for (const x of doc.xst) if (x.kind === 'customers') add(cust, x.pid, x.debit - x.credit);
-    const byCustomer = [...cust.values()].reduce((a, b) => a + b, 0);
-
     const sum = (xs: number[]) => xs.reduce((a, b) => a + b, 0);
+    const byCustomer = sum(doc.customers.map((c) => customerBalance(doc, c)));
     const byCollection =
       sum(doc.customers.map((c) => c.opening ?? 0)) +
       sum(doc.invoices.map(invoiceTotal)) -
@@ -62,18 +40,14 @@ describe('synthetic factory', () => {
     expect(byCustomer).toBeGreaterThan(0);
     expect(byCustomer).toBeCloseTo(byCollection, 4);
 
-    const supp = new Map(doc.suppliers.map((s) => [s.id, Number(s.opening ?? 0)]));
-    for (const p of doc.purchases) add(supp, p.suppId, Number(p.amount) - Number(p.paid ?? 0));
-    for (const p of doc.payouts) add(supp, p.suppId, -(p.amount ?? 0));
-    for (const m of doc.cashbook) if (m.kind === 'out') add(supp, m.suppId, -(m.amount ?? 0));
-    for (const x of doc.xst) if (x.kind === 'suppliers') add(supp, x.pid, x.debit - x.credit);
-    const bySupplier = [...supp.values()].reduce((a, b) => a + b, 0);
+    const bySupplier = sum(doc.suppliers.map((s) => supplierBalance(doc, s)));
     const suppByCollection =
       sum(doc.suppliers.map((s) => Number(s.opening ?? 0))) +
       sum(doc.purchases.map((p) => Number(p.amount) - Number(p.paid ?? 0))) -
       sum(doc.payouts.map((p) => p.amount ?? 0)) -
       sum(doc.cashbook.filter((m) => m.kind === 'out' && m.suppId !== undefined).map((m) => m.amount ?? 0)) +
       sum(doc.xst.filter((x) => x.kind === 'suppliers').map((x) => x.debit - x.credit));
+    expect(bySupplier).toBeGreaterThan(0);
     expect(bySupplier).toBeCloseTo(suppByCollection, 4);
   });
 
