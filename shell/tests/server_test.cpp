@@ -310,7 +310,6 @@ TEST_F(Routes, OversizedSaveIsRefused) {
       "\r\nX-Quill-Token: secret-token-0123456789abcdef012\r\nContent-Length: " + std::to_string(kMaxSaveBytes + 1) +
       "\r\n\r\n{}";
   ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  ::shutdown(fd, SHUT_WR);
   char buf[512] = {};
   const ssize_t n = ::read(fd, buf, sizeof buf - 1);
   ::close(fd);
