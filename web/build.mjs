@@ -16,7 +16,6 @@ export const classicScripts = [
   { name: 'localonly.js', entry: 'src/data/localonly.ts' },
   { name: 'qv-sync96.js', entry: 'src/data/qv-sync96.ts' },
   { name: 'qv-version.js', entry: 'src/data/qv-version.ts', global: '__qvVersionLib' },
-  { name: 'qv-version.js', entry: 'src/data/qv-version.ts', global: '__qvVersionLib' },
   { name: 'qv-print81.js', entry: 'src/output/print81.ts' },
 ];
 
