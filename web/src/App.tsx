@@ -1,8 +1,9 @@
+import { useEffect } from 'react';
+import { installIdleSignOut, MainScreen } from './data/MainScreen';
+import { getAppStore } from './data/store';
+
 export function App() {
-  return (
-    <header className="qv-head">
-      <h1 className="qv-brand">الزلفار</h1>
-      <div className="qv-sub">خامات وشاسيهات واسفنج وفوم</div>
-    </header>
-  );
+  const store = getAppStore();
+  useEffect(() => installIdleSignOut(store), [store]);
+  return <MainScreen />;
 }

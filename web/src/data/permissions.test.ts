@@ -1,5 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { addOnly, hideableTabsFor, permFlags, pricesAllowed, protectedUnchanged, visibleTabs } from './permissions';
+import {
+  addOnly,
+  hideableTabsFor,
+  interfaceSize,
+  permFlags,
+  pricesAllowed,
+  protectedUnchanged,
+  setUserEntry,
+  setUserSize,
+  setUserTab,
+  visibleTabs,
+} from './permissions';
 import type { FactoryDoc } from './types';
 
 const doc = (extra: Record<string, unknown> = {}): FactoryDoc =>
@@ -117,5 +128,23 @@ describe('add-only', () => {
     ['a number turned into text', { ...old, receipts: [{ ...old.receipts[0], amount: '50' }] }, false],
   ])('%s: %s', (_name, n, ok) => {
     expect(addOnly(old, n as FactoryDoc)).toBe(ok);
+  });
+});
+
+describe('per-user settings', () => {
+  it('stores choices under the lower-case name and leaves nothing empty behind', () => {
+    let d = doc();
+    d = setUserSize(d, 'Sara', 'l');
+    d = setUserEntry(d, 'upr', 'Sara', true);
+    d = setUserTab(d, 'uopen', 'Sara', 'المخزن', true);
+    d = setUserTab(d, 'utabs', 'Sara', 'الخزنة', true);
+    expect([d.usz, d.upr, d.uopen, d.utabs]).toEqual([{ sara: 'l' }, { sara: true }, { sara: ['المخزن'] }, { sara: ['الخزنة'] }]);
+    expect(interfaceSize('accountant', 'SARA', d)).toBe('l');
+    expect(interfaceSize('owner', '', d)).toBe('m');
+    d = setUserSize(d, 'sara', 'm');
+    d = setUserEntry(d, 'upr', 'sara', false);
+    d = setUserTab(d, 'uopen', 'sara', 'المخزن', false);
+    d = setUserTab(d, 'utabs', 'sara', 'الخزنة', false);
+    expect(['usz', 'upr', 'uopen', 'utabs'].filter((k) => k in d)).toEqual([]);
   });
 });

@@ -292,3 +292,46 @@ export function setPerm(flags: PermFlags): void {
   perm.price = flags.price;
   perm.disc = flags.disc;
 }
+
+type UserMapKey = 'upr' | 'udis' | 'usz' | 'uth';
+
+/**
+ * Sets or removes one user's entry of a per-user map. An absent value removes the entry, and a
+ * map left empty is removed, since optional settings are left out rather than stored empty.
+ */
+export function setUserEntry(doc: FactoryDoc, key: UserMapKey, user: string, value: boolean | string | undefined): FactoryDoc {
+  const k = userKey(user);
+  const map: Record<string, unknown> = { ...((doc[key] as Record<string, unknown> | undefined) ?? {}) };
+  if (value === undefined || value === false || value === '') delete map[k];
+  else map[k] = value;
+  const out: FactoryDoc = { ...doc };
+  if (Object.keys(map).length) out[key] = map as never;
+  else delete out[key];
+  return out;
+}
+
+/** The size code "m" is the default and is stored as no entry. */
+export function setUserSize(doc: FactoryDoc, user: string, size: 's' | 'm' | 'l'): FactoryDoc {
+  return setUserEntry(doc, 'usz', user, size === 'm' ? undefined : size);
+}
+
+/** Adds or removes a tab in a user's `uopen` or `utabs` list; an emptied list is removed. */
+export function setUserTab(doc: FactoryDoc, key: 'uopen' | 'utabs', user: string, tab: string, on: boolean): FactoryDoc {
+  const k = userKey(user);
+  const map: Record<string, string[]> = { ...(doc[key] ?? {}) };
+  const list = (map[k] ?? []).filter((t) => t !== tab);
+  if (on) list.push(tab);
+  if (list.length) map[k] = list;
+  else delete map[k];
+  const out: FactoryDoc = { ...doc };
+  if (Object.keys(map).length) out[key] = map;
+  else delete out[key];
+  return out;
+}
+
+/** The interface size of the signed-in user: "m" for the owner, else the owner's choice. */
+export function interfaceSize(role: string, user: string, doc: FactoryDoc | null): 's' | 'm' | 'l' {
+  if (role === 'owner') return 'm';
+  const v = doc?.usz?.[userKey(user)];
+  return v === 's' || v === 'l' ? v : 'm';
+}

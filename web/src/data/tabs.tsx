@@ -1,0 +1,54 @@
+// What the main screen mounts: the screen of each tab, the slots of other screens in its frame,
+// and the work it does when a document arrives. Only screens that exist are registered; a tab
+// without a screen is not shown.
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import type { ScreenProps } from './screen';
+import type { FactoryDoc } from './types';
+
+type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
+
+/** A screen loaded when its tab first shows, by its module and export name. */
+function screen<K extends string>(load: () => Promise<Record<K, ComponentType<ScreenProps>>>, name: K): Screen {
+  return lazy(async () => ({ default: (await load())[name] }));
+}
+
+/** Tab name → screen. Add one line per built screen. */
+export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
+  'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+};
+
+/** Everything the frame hands to its slots. */
+export interface FrameProps extends ScreenProps {
+  role: string;
+  user: string;
+}
+
+/**
+ * Places in the main screen's frame that other screens fill: the news ticker, the paper
+ * orientation switch and the language button in the header, the automatic backup or its
+ * reminder bar, and the overdue-customers box under the header.
+ */
+export const FRAME_SLOTS: {
+  ticker?: ComponentType<FrameProps>;
+  paperSwitch?: ComponentType<FrameProps>;
+  languageButton?: ComponentType<FrameProps>;
+  backup?: ComponentType<FrameProps>;
+  aging?: ComponentType<FrameProps>;
+} = {};
+
+/** The signed-in person a document hook works for. */
+export interface Viewer {
+  role: string;
+  user: string;
+}
+
+/**
+ * Work done when a document arrives or changes. `appearance` hooks apply the document's look
+ * (palette, sign-in pictures, ornament, sizes) to the page. `corrections` are the automatic
+ * repairs, run for the owner and the accountant in order: each answers the very same document
+ * when it has nothing to change; a changed result is saved as a system change.
+ */
+export const DOC_HOOKS: {
+  appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
+  corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
+} = { appearance: [], corrections: [] };
