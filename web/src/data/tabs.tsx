@@ -14,6 +14,8 @@ function screen<K extends string>(load: () => Promise<Record<K, ComponentType<Sc
 
 /** Tab name → screen. Add one line per built screen. */
 export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
+  'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
+  'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
 };
 
