@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// ./dev bench [S|M|L ...] [--runs N]
+// ./dev bench [S|M|L ...] [--runs N] [--no-host]
 //
 // For each size: the synthetic factory as state.json in a temporary data root, the real host
 // (build/shell/zelvar-serve) on it, Debian's Chromium through playwright-core, and timings taken
@@ -38,12 +38,14 @@ const argv = process.argv.slice(2);
 /** @type {('S'|'M'|'L')[]} */
 const sizes = [];
 let runs = 5;
+let hostBench = true;
 for (let i = 0; i < argv.length; i++) {
   const a = argv[i];
   if (a === 'S' || a === 'M' || a === 'L') sizes.push(a);
   else if (a === '--runs') runs = Math.max(1, Number(argv[++i]) || 5);
+  else if (a === '--no-host') hostBench = false;
   else {
-    console.error('usage: ./dev bench [S|M|L ...] [--runs N]');
+    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host]');
     process.exit(2);
   }
 }
@@ -475,6 +477,36 @@ async function saveRoad(page, statePath, target, n, hasUp) {
   return [name, xs, `up ${m('up')} + store write ${m('store')} + push ${m('push')} ms`];
 }
 
+/**
+ * The host's micro-benchmarks (shell/bench, Google Benchmark), when they were built: saveState
+ * against a bare write + fsync, buildInit and GET / with a large document.
+ * @returns {Promise<{ name: string, ms: number, iterations: number }[] | null>}
+ */
+function hostMicro() {
+  const bin = path.join(path.dirname(SERVE), 'bench', 'zelvar_bench');
+  return new Promise((resolve) => {
+    const proc = spawn(bin, ['--benchmark_format=json'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    proc.stdout.on('data', (d) => (out += d));
+    proc.once('error', () => resolve(null));
+    proc.once('exit', (code) => {
+      try {
+        if (code !== 0) throw new Error(`exit ${code}`);
+        /** @type {{ benchmarks: { name: string, real_time: number, time_unit: string, iterations: number, error_occurred?: boolean }[] }} */
+        const parsed = JSON.parse(out);
+        const scale = { ns: 1e-6, us: 1e-3, ms: 1, s: 1000 };
+        resolve(parsed.benchmarks.filter((b) => !b.error_occurred).map((b) => ({
+          name: b.name.replace(/\/real_time$/, ''),
+          ms: b.real_time * (scale[/** @type {keyof typeof scale} */ (b.time_unit)] ?? 1),
+          iterations: b.iterations,
+        })));
+      } catch {
+        resolve(null);
+      }
+    });
+  });
+}
+
 // ---------------------------------------------------------------------------------------------
 
 /** @param {Awaited<ReturnType<typeof benchSize>>} r */
@@ -516,6 +548,22 @@ async function main() {
   } finally {
     await browser.close();
   }
+  /** @type {{ name: string, ms: number, iterations: number }[] | null} */
+  let host = null;
+  if (hostBench) {
+    console.error('host micro-benchmarks');
+    host = await hostMicro();
+    if (!host) console.log('\nhost micro-benchmarks: n/a (build/shell/bench/zelvar_bench missing or failed)');
+    else {
+      const lines = ['\nhost micro-benchmarks (real time per operation; MB = MiB of document):'];
+      for (const h of host) {
+        const [fn, mb] = h.name.split('/');
+        const plain = fn === 'BM_SaveState' ? host.find((x) => x.name === `BM_WriteFsync/${mb}`) : undefined;
+        lines.push(`  ${h.name.padEnd(20)} ${h.ms.toFixed(2).padStart(9)} ms` + (plain ? `   ${(h.ms / plain.ms).toFixed(1)}× a bare write + fsync` : ''));
+      }
+      console.log(lines.join('\n'));
+    }
+  }
   console.log('\nStart: navigation start to the first frame with the tab bar. Tabs, search, keystroke and edit: from the action' +
     ' to the last change of the page tree (300 ms of quiet after it). Save road: QV_SET, then __qvFlush (the store\'s save loop' +
     ' at once instead of after 1500 ms) and __quillFlush (the push at once instead of after 600 ms); it ends when the host has' +
@@ -526,7 +574,7 @@ async function main() {
   const file = path.join(dir, `bench-${stamp}.json`);
   writeFileSync(file, JSON.stringify({
     when: new Date().toISOString(), runs, machine: { cpus: cpus().length, cpu: cpus()[0]?.model, memoryGB: totalmem() / 1e9 },
-    chromium: browser.version(), results,
+    chromium: browser.version(), results, host,
   }, null, 2));
   console.log(`results: ${path.relative(process.cwd(), file)}`);
 }
