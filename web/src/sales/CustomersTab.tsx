@@ -66,7 +66,7 @@ function AddForm({ apply, perms }: { apply: Apply; perms: SalesPerms }) {
   const [tier, setTier] = useState('4');
   return (
     <form
-      className="qv-s-row qv-s-card"
+      className="qv-s-card qv-s-form"
       onSubmit={(e) => {
         e.preventDefault();
         if (!name.trim()) return;
@@ -339,7 +339,9 @@ function CustomerRow(props: { doc: FactoryDoc; c: Customer; apply: Apply; perms:
   return (
     <li className={open ? 'qv-s-cust qv-s-cust-open' : 'qv-s-cust'}>
       <div className="qv-s-cust-head">
-        {!c.arch && !hasMovements(doc, c.id) && <TwoPressDelete short title="حذف العميل" onConfirm={() => apply(deleteCustomer(c.id))} />}
+        <span className="qv-s-quick">
+          {!c.arch && !hasMovements(doc, c.id) && <TwoPressDelete short title="حذف العميل" onConfirm={() => apply(deleteCustomer(c.id))} />}
+        </span>
         <button type="button" className="qv-s-cust-btn" aria-expanded={open} onClick={onToggle}>
           <span className="qv-s-code-cell qv-s-fig">{customerCode(doc, c)}</span>
           <span className="qv-s-cust-name">
