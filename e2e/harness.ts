@@ -102,34 +102,41 @@ function launch(home: string, root: string, opts: HostOptions): Promise<Host> {
     return code;
   };
   const log = () => readLog(root);
+  const timeoutMs = opts.timeoutMs ?? 10_000;
   return new Promise<Host>((resolve, reject) => {
     let out = '';
     let err = '';
+    let done = false;
+    proc.stdout!.on('data', (d: Buffer) => (out += d.toString()));
     proc.stderr!.on('data', (d: Buffer) => (err += d.toString()));
-    const timer = setTimeout(() => {
-      void stop('SIGKILL');
-      reject(new Error(`${program}: no address within ${opts.timeoutMs ?? 10_000} ms\n${log()}${err}`));
-    }, opts.timeoutMs ?? 10_000);
-    const onData = (d: Buffer) => {
-      out += d.toString();
-      const m = /^(http:\/\/127\.0\.0\.1:(\d+)\/)$/m.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        proc.stdout!.off('data', onData);
-        resolve({ home, root, url: m[1], port: Number(m[2]), proc, stop, log });
+    const end = Date.now() + timeoutMs;
+    // zelvar-serve prints its address; the window program only logs it.
+    const address = () =>
+      program === 'zelvar-serve' ? /^(http:\/\/127\.0\.0\.1:\d+\/)$/m.exec(out)?.[1] : startLine(log());
+    const poll = setInterval(() => {
+      const url = address();
+      if (url) {
+        done = true;
+        clearInterval(poll);
+        resolve({ home, root, url, port: Number(new URL(url).port), proc, stop, log });
+      } else if (Date.now() > end) {
+        done = true;
+        clearInterval(poll);
+        void stop('SIGKILL');
+        reject(new Error(`${program}: no address within ${timeoutMs} ms\n${log()}${err}`));
       }
-    };
-    proc.stdout!.on('data', onData);
+    }, 20);
     void exited.then((code) => {
-      clearTimeout(timer);
+      if (done) return;
+      done = true;
+      clearInterval(poll);
       reject(new Error(`${program} exited (${code}) before serving\n${log()}${err}`));
     });
   });
 }
 
-/** The address of a window program, from its START line (it prints nothing). */
-export async function startLineUrl(root: string, timeoutMs = 10_000): Promise<string> {
-  return waitFor(() => /START v99\.0\.4-lite data=.* url=(\S+)/.exec(readLog(root))?.[1], timeoutMs);
+function startLine(log: string): string | undefined {
+  return /START v99\.0\.4-lite data=.* url=(\S+)/.exec(log)?.[1];
 }
 
 export function readLog(root: string): string {
@@ -191,11 +198,17 @@ export async function launchChromium(opts: { userDataDir?: string } = {}): Promi
   return { context, close: () => browser.close() };
 }
 
-/** Serve only the page itself: the host's inline bootstrap runs, none of the app's scripts do. */
+/**
+ * Load only the page itself and the host's own routes: the inline bootstrap runs, none of
+ * the application's scripts, styles or fonts do. Requests made while a page unloads die
+ * with it under interception, so tests of the unload push leave this out.
+ */
 export async function onlyThePage(context: BrowserContext): Promise<void> {
-  await context.route('**/*', (route) =>
-    route.request().resourceType() === 'document' ? route.continue() : route.abort(),
-  );
+  await context.route('**/*', (route) => {
+    const request = route.request();
+    const own = new URL(request.url()).pathname.startsWith('/__quill');
+    return request.resourceType() === 'document' || own ? route.continue() : route.abort();
+  });
 }
 
 /** Holds every free port of the range except the given ones; returns the release. */
