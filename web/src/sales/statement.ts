@@ -173,11 +173,21 @@ export function sideWord(side: Side): string {
   return SIDE_WORD[side];
 }
 
+type TitledParty = LedgerParty & { name?: unknown; code?: number | string };
+
+/** The title in three parts, so the document can mark the name: head + name + tail. */
+export function statementTitleParts(doc: FactoryDoc, side: Side, party: TitledParty, merged: boolean): { head: string; name: string; tail: string } {
+  return {
+    head: side === 'customers' ? 'كشف حساب ' + String(partyCode(doc, side, party)) + ' - ' : 'كشف حساب مورد ',
+    name: str(party.name),
+    tail: merged ? ' (صافي مع ' + partnerWord(side) + ')' : '',
+  };
+}
+
 /** "كشف حساب 12 - name" (customers) or "كشف حساب مورد name", with the merge mark. */
-export function statementTitle(doc: FactoryDoc, side: Side, party: LedgerParty & { name?: unknown; code?: number | string }, merged: boolean): string {
-  const name = str(party.name);
-  const head = side === 'customers' ? 'كشف حساب ' + String(partyCode(doc, side, party)) + ' - ' + name : 'كشف حساب مورد ' + name;
-  return merged ? head + ' (صافي مع ' + partnerWord(side) + ')' : head;
+export function statementTitle(doc: FactoryDoc, side: Side, party: TitledParty, merged: boolean): string {
+  const t = statementTitleParts(doc, side, party, merged);
+  return t.head + t.name + t.tail;
 }
 
 // Control characters are among what a file name cannot hold.
