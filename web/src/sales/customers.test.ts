@@ -260,6 +260,9 @@ describe('link with a supplier', () => {
     ['relinking frees the supplier linked before', linkSupplier(2, 13), [[undefined, 13], [undefined, undefined, undefined, 2]]],
     ['unlink clears both records', unlinkSupplier(2), [[undefined, undefined], [undefined, undefined, undefined, undefined]]],
     ['a missing supplier changes nothing', linkSupplier(1, 99), [[undefined, 11], [undefined, 2, undefined, undefined]]],
+    // customer 1 points at supplier 11, which is paired with customer 2: that pair stays
+    ['unlinking a one-sided link leaves the other pair', (x: FactoryDoc) => unlinkSupplier(1)({ ...x, customers: [{ ...x.customers[0], link: 11 }, x.customers[1]] }), [[undefined, 11], [undefined, 2, undefined, undefined]]],
+    ['relinking from a one-sided link leaves the other pair', (x: FactoryDoc) => linkSupplier(1, 12)({ ...x, customers: [{ ...x.customers[0], link: 11 }, x.customers[1]] }), [[12, 11], [undefined, 2, 1, undefined]]],
   ])('%s', (_name, change, expected) => {
     expect(links(change(d))).toEqual(expected);
   });

@@ -208,9 +208,11 @@ export function suggestedSupplier(doc: FactoryDoc, c: Customer): Supplier | unde
   return linkableSuppliers(doc).find((s) => String(s.name ?? '').trim() === name);
 }
 
-function setSupplierLink(list: Supplier[], id: unknown, link: number | undefined): Supplier[] {
+function setSupplierLink(list: Supplier[], id: unknown, link: number | undefined, onlyIfLinkedTo?: number): Supplier[] {
   return list.map((s) => {
     if (!s || Number(s.id) !== Number(id)) return s;
+    // A supplier already paired with someone else keeps that pair.
+    if (onlyIfLinkedTo !== undefined && isLinked(s) && Number(s.link) !== onlyIfLinkedTo) return s;
     if (link !== undefined) return { ...s, link };
     const { link: _link, ...rest } = s;
     return rest as Supplier;
@@ -223,7 +225,7 @@ export function linkSupplier(custId: number, suppId: number) {
     const c = customerById(doc, custId);
     if (!c || !recordById(suppliers(doc), suppId)) return doc;
     let list = suppliers(doc);
-    if (c.link !== undefined && Number(c.link) !== suppId) list = setSupplierLink(list, c.link, undefined);
+    if (c.link !== undefined && Number(c.link) !== suppId) list = setSupplierLink(list, c.link, undefined, custId);
     list = setSupplierLink(list, suppId, custId);
     return { ...mapCustomer(doc, custId, (x) => ({ ...x, link: suppId })), suppliers: list };
   };
@@ -238,6 +240,6 @@ export function unlinkSupplier(custId: number) {
       const { link: _link, ...rest } = x;
       return rest;
     });
-    return { ...withoutLink, suppliers: setSupplierLink(suppliers(doc), partner, undefined) };
+    return { ...withoutLink, suppliers: setSupplierLink(suppliers(doc), partner, undefined, custId) };
   };
 }
