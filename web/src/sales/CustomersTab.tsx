@@ -24,6 +24,7 @@ import {
   toggleArchive,
   unlinkSupplier,
 } from './customers';
+import { INVOICE_SUB_SCREENS } from './InvoiceTabs';
 import { invoiceTitle, isPaidRemainder, PAID_TOLERANCE, unpaidRemainder } from './invoice';
 import { TIER_DISPLAY_ORDER, TIER_NAMES, tierName } from './items';
 import { customerBalance, linkedNet, linkedPartner } from './ledger';
@@ -476,6 +477,7 @@ function RegisterScreen({ doc, up, perms }: SubScreenProps) {
  */
 const SUB_SCREENS: SubScreen[] = [
   { key: 'add', label: () => 'إضافة عميل', Screen: RegisterScreen },
+  ...INVOICE_SUB_SCREENS,
 ];
 
 export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: Partial<SalesPerms> }) {

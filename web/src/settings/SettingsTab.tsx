@@ -2,6 +2,7 @@
 import { useState, type ComponentType } from 'react';
 import { UsersScreen } from '../data/UsersScreen';
 import type { ScreenProps } from '../data/screen';
+import { GeneralSettings } from './GeneralSettings';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -16,6 +17,7 @@ export const SETTINGS_ORDER = [
 
 /** Sub-tab label → screen. Add one line per built screen. */
 export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[number], ComponentType<ScreenProps>>>> = {
+  'إعدادات عامة': GeneralSettings,
   'المستخدمين': UsersScreen,
 };
 

@@ -1,0 +1,497 @@
+// The sales invoice editor: a new invoice of one tab's series, or a saved invoice opened for
+// editing. The form lives here, not in the document, so typing in a line touches no collection;
+// only the phone, a new customer, a new item and the save go through `up`.
+import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { nextCustomerCode, takeIds, todayText } from '../data/document';
+import { moneyText, roundHalfUp, wholePounds } from '../data/money';
+import type { ScreenProps } from '../data/screen';
+import type { FactoryDoc } from '../data/types';
+import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
+import { PaymentPicker } from '../ui/PaymentPicker';
+import { addCustomer, customerById, customerCode, isOverLimit } from './customers';
+import { discardAllDrafts, discardDraft, getDraft, putDraft } from './drafts';
+import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num } from './invoice';
+import {
+  appendLine,
+  buildInvoice,
+  canSave,
+  changedFromTier,
+  chooseCustomer,
+  customerSuggestions,
+  DEFAULT_ITEM_CODES,
+  emptyForm,
+  enterMove,
+  formFromInvoice,
+  lineRecord,
+  offersNewCustomer,
+  saveInvoice,
+  setCustomerPhone,
+  setLineField,
+  typeCustomerCode,
+  typeCustomerName,
+  unknownNames,
+  type FieldInfo,
+  type InvoiceForm,
+  type LineField,
+  type LineForm,
+} from './invoiceForm';
+import { addNamedItems, CUBIC_METRE, priceText } from './items';
+import { customerBalance } from './ledger';
+import { custodians } from './payments';
+import { ProfitPanel } from './ProfitPanel';
+import type { Customer, Invoice, InvoiceLine, Series } from './records';
+import { useSalesPerms, type SalesPerms } from './usePerms';
+import './sales.css';
+import './invoice-editor.css';
+
+export interface InvoiceEditorProps extends ScreenProps {
+  series: Series;
+  /** the saved invoice to edit; without it the editor writes a new one */
+  editing?: Invoice;
+  perms?: Partial<SalesPerms>;
+  /** YYYY-MM-DD; today by the machine's clock when absent */
+  today?: string;
+  onSaved?: (id: number) => void;
+  /** "إلغاء التعديل" and a saved edit */
+  onClose?: () => void;
+}
+
+const NO_PRICE = 'غير مسموح بتعديل الأسعار';
+const NO_DISC = 'غير مسموح بتعديل الخصومات';
+
+/** The restored draft, unless its customer has gone meanwhile. */
+function initialForm(doc: FactoryDoc, series: Series, editing: Invoice | undefined): InvoiceForm {
+  if (editing) return formFromInvoice(doc, editing);
+  const draft = getDraft<InvoiceForm>('sale');
+  if (draft && (draft.custId === undefined || customerById(doc, draft.custId))) return draft;
+  return emptyForm(doc, DEFAULT_ITEM_CODES[series]);
+}
+
+function unitLabel(rec: InvoiceLine): string {
+  if (rec.u) return rec.u;
+  return isWidthLine(rec) ? 'متر' : CUBIC_METRE;
+}
+
+/** What the Enter rule reads of a field. Hidden fields are not rendered, so layout is not asked. */
+function fieldInfo(el: HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement): FieldInfo {
+  const row = el.closest<HTMLElement>('[data-line]');
+  const input = el instanceof HTMLInputElement ? el : null;
+  return {
+    line: row ? Number(row.dataset.line) : undefined,
+    label: el.getAttribute('aria-label') ?? '',
+    placeholder: el.getAttribute('placeholder') ?? '',
+    empty: el.value === '',
+    usable: !el.disabled && !(input?.readOnly ?? false) && input?.type !== 'checkbox' && input?.type !== 'hidden' && !el.closest('[hidden]'),
+    phone: el.dataset.phone !== undefined,
+  };
+}
+
+interface RowProps {
+  index: number;
+  line: LineForm;
+  rec: InvoiceLine;
+  /** the tier price a changed price is marked with (owner only) */
+  was?: number;
+  perms: SalesPerms;
+  listId: string;
+  onField: (index: number, f: LineField, value: string) => void;
+}
+
+const LineRow = memo(function LineRow({ index, line, rec, was, perms, listId, onField }: RowProps) {
+  const unit = isUnitLine(rec);
+  const figure = (f: LineField, label: string, extra: { readOnly?: boolean; title?: string } = {}) => (
+    <input
+      data-field={f}
+      aria-label={label}
+      className="qv-s-num"
+      dir="ltr"
+      inputMode="decimal"
+      value={line[f]}
+      onChange={(e) => onField(index, f, priceText(e.target.value))}
+      {...extra}
+    />
+  );
+  const blank = (label: string) => <input aria-label={label} className="qv-s-num qv-inv-blank" disabled value="" />;
+  const wasText = was === undefined ? '' : moneyText(was);
+  return (
+    <tr data-line={index}>
+      <td>
+        <input
+          data-field="code"
+          aria-label="الكود"
+          className="qv-s-code"
+          dir="ltr"
+          inputMode="numeric"
+          value={line.code}
+          onChange={(e) => onField(index, 'code', e.target.value)}
+        />
+      </td>
+      <td>{figure('qty', 'العدد')}</td>
+      <td>{unit ? blank('العرض') : figure('w', 'العرض')}</td>
+      <td>{unit ? blank('الطول') : figure('l', 'الطول')}</td>
+      <td>{unit || rec.m === 3 ? blank('الارتفاع') : figure('h', 'الارتفاع')}</td>
+      <td className="qv-s-name">
+        <input data-field="dens" aria-label="البيان" list={listId} value={line.dens} onChange={(e) => onField(index, 'dens', e.target.value)} />
+      </td>
+      <td className="qv-s-unit">{unitLabel(rec)}</td>
+      <td className="qv-inv-price">
+        {figure('price', was === undefined ? 'السعر' : 'السعر (كان ' + wasText + ')', perms.price ? {} : { readOnly: true, title: NO_PRICE })}
+        {was !== undefined && (
+          <span className="qv-inv-was" title={'السعر الأصلي ' + wasText}>
+            {' (كان ' + wasText + ')'}
+          </span>
+        )}
+      </td>
+      <td>{figure('disc', 'خصم%', perms.disc ? {} : { readOnly: true, title: NO_DISC })}</td>
+      <td className="qv-s-fig qv-inv-fig">{moneyText(wholePounds(lineUnitPrice(rec)))}</td>
+      <td className="qv-s-fig qv-inv-fig">{moneyText(lineAmount(rec))}</td>
+    </tr>
+  );
+});
+
+const NO_CATEGORIES: object = {};
+const recordCaches = new WeakMap<object, WeakMap<object, WeakMap<LineForm, InvoiceLine>>>();
+
+/** Line records depend on the row, the items and the categories only: a keystroke rebuilds one row's. */
+function lineRecords(doc: FactoryDoc, lines: readonly LineForm[]): InvoiceLine[] {
+  const types: object = Array.isArray(doc.types) ? doc.types : NO_CATEGORIES;
+  const cats: object = Array.isArray(doc.categories) ? doc.categories : NO_CATEGORIES;
+  let byCats = recordCaches.get(types);
+  if (!byCats) recordCaches.set(types, (byCats = new WeakMap()));
+  let cache = byCats.get(cats);
+  if (!cache) byCats.set(cats, (cache = new WeakMap()));
+  return lines.map((l) => {
+    let r = cache.get(l);
+    if (!r) cache.set(l, (r = lineRecord(doc, l)));
+    return r;
+  });
+}
+
+function suggestionText(doc: FactoryDoc, c: Customer): string {
+  const parts = [String(customerCode(doc, c)), String(c.name ?? '')];
+  if (c.phone) parts.push(String(c.phone));
+  return parts.join(' · ') + ' · متبقي عليه ' + moneyText(customerBalance(doc, c));
+}
+
+export function InvoiceEditor({ doc, up, series, editing, perms: given, today, onSaved, onClose }: InvoiceEditorProps) {
+  const perms = useSalesPerms(given);
+  const isNew = !editing;
+  const defaultCode = DEFAULT_ITEM_CODES[editing ? (editing.ser ?? 'n') : series];
+  const [form, setForm] = useState<InvoiceForm>(() => initialForm(doc, series, editing));
+  const [note, setNote] = useState<Note | null>(null);
+  const rootRef = useRef<HTMLDivElement>(null);
+  // Callbacks read the latest document and form without being rebuilt, so memoised rows stay put.
+  const docRef = useRef(doc);
+  docRef.current = doc;
+  const formRef = useRef(form);
+  formRef.current = form;
+  const listId = useId();
+
+  useEffect(() => {
+    if (isNew) putDraft('sale', form);
+  }, [form, isNew]);
+
+  const onField = useCallback((index: number, f: LineField, value: string) => {
+    setForm((cur) => setLineField(docRef.current, cur, index, f, value));
+  }, []);
+
+  const recs = lineRecords(doc, form.lines);
+
+  const day = today ?? todayText(new Date());
+  const build = buildInvoice(doc, form, { series, today: day, editing });
+  const customer = build.customer;
+  const unknown = isNew ? unknownNames(doc, form) : [];
+  const savable = canSave(doc, form, build, isNew);
+  const savedLines = recs.filter((r) => lineAmount(r) > 0);
+  const showProfit = perms.owner && doc.pp?.on !== false && savedLines.length > 0;
+  const choosing = form.custId === undefined && form.name.trim() !== '';
+  const suggestions = useMemo(() => (choosing ? customerSuggestions(doc, form.name) : []), [choosing, doc, form.name]);
+  const itemList = useMemo(
+    () => (
+      <datalist id={listId}>
+        {(Array.isArray(doc.types) ? doc.types : []).map((i) => i && <option key={i.id} value={String(i.name ?? '')} />)}
+      </datalist>
+    ),
+    [doc.types, listId],
+  );
+
+  const focusLine = (i: number) => {
+    const el = rootRef.current?.querySelector<HTMLInputElement>(`[data-line="${i}"] input:not(:disabled)`);
+    el?.focus();
+  };
+  const addLine = () => {
+    const at = formRef.current.lines.length;
+    setForm((cur) => appendLine(docRef.current, cur, defaultCode));
+    setTimeout(() => focusLine(at), 60);
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key !== 'Enter') return;
+    // An input method still composing owns the key.
+    if (e.nativeEvent.isComposing || e.keyCode === 229) return;
+    const t = e.target;
+    if (!(t instanceof HTMLInputElement || t instanceof HTMLSelectElement)) return;
+    if (t instanceof HTMLInputElement && t.type === 'checkbox') return;
+    e.preventDefault();
+    const root = rootRef.current;
+    if (!root) return;
+    const row = t.closest<HTMLElement>('[data-line]');
+    if (row && t.dataset.field === 'code') {
+      const line = formRef.current.lines[Number(row.dataset.line)];
+      if (line?.auto && line.code === line.auto) {
+        const qty = row.querySelector<HTMLInputElement>('[data-field="qty"]');
+        qty?.focus();
+        qty?.select();
+        return;
+      }
+    }
+    const els = [...root.querySelectorAll<HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>('input, select, textarea')];
+    const move = enterMove(els.map(fieldInfo), els.indexOf(t), formRef.current.lines.length - 1, document.body.classList.contains('qv-f12'));
+    if (move.to === 'field') els[move.index].focus();
+    else if (move.to === 'nextLine') {
+      if (move.append) setForm((cur) => appendLine(docRef.current, cur, defaultCode));
+      setTimeout(() => focusLine(move.line), 60);
+    } else if (move.to === 'button') root.querySelector<HTMLButtonElement>('[data-enter-stop]:not(:disabled)')?.focus();
+  };
+
+  const apply = (change: Parameters<typeof up>[0]): boolean => {
+    const r = up(change);
+    setNote(r.ok ? null : badNote(r.msg));
+    return r.ok;
+  };
+
+  const addNewCustomer = () => {
+    const name = form.name.trim();
+    const c: Customer = { id: takeIds(doc, 1).ids[0], name, phone: '', code: nextCustomerCode(doc), tier: 4 };
+    if (apply(addCustomer({ name, phone: '', opening: '', tier: 4 }))) setForm((cur) => chooseCustomer(doc, cur, c, isNew));
+  };
+
+  const save = () => {
+    const id = editing ? editing.id : takeIds(doc, 1).ids[0];
+    const no = editing ? editing.no : nextInvoiceNo(doc, series);
+    if (!apply(saveInvoice(form, { series, today: day, editingId: editing?.id }))) return;
+    if (editing) {
+      onSaved?.(id);
+      onClose?.();
+      return;
+    }
+    discardDraft('sale');
+    setForm(emptyForm(doc, defaultCode));
+    setNote(okNote('✓ تم حفظ الفاتورة ' + no));
+    onSaved?.(id);
+  };
+
+  const clearAll = () => {
+    discardAllDrafts();
+    setForm(emptyForm(doc, defaultCode));
+    setNote(null);
+  };
+
+  const custDisc = customer && customer.dtype !== 'month' && num(customer.disc) > 0 ? num(customer.disc) : 0;
+  const limit = num(customer?.limit);
+  const overLimit = perms.owner && customer && isOverLimit(build.account, limit);
+  const discTitle = perms.disc ? undefined : NO_DISC;
+  const money = (f: 'transport' | 'down', label: string) => (
+    <label>
+      <span>{label}</span>
+      <input aria-label={label} className="qv-s-num" dir="ltr" inputMode="decimal" placeholder="0" value={form[f]} onChange={(e) => setForm({ ...form, [f]: priceText(e.target.value) })} />
+    </label>
+  );
+
+  return (
+    <div className="qv-inv" ref={rootRef} onKeyDown={onKeyDown}>
+      {itemList}
+      <div className="qv-inv-top">
+        <h3 className="qv-inv-title">
+          {'فاتورة بيع رقم '}
+          <span className="qv-s-fig">{build.inv.no}</span>
+        </h3>
+        <label className="qv-inv-check">
+          <input type="checkbox" checked={form.cash} onChange={(e) => setForm({ ...form, cash: e.target.checked })} />
+          بيع نقدي
+        </label>
+        {isNew && (
+          <button type="button" className="qv-s-linkbtn" onClick={clearAll}>
+            مسح الكل
+          </button>
+        )}
+      </div>
+
+      <div className="qv-inv-party">
+        <label className="qv-inv-note">
+          <span>ملاحظة</span>
+          <input aria-label="ملاحظة" value={form.note} onChange={(e) => setForm({ ...form, note: e.target.value })} />
+        </label>
+        <label>
+          <span>كود العميل</span>
+          <input
+            aria-label="كود العميل"
+            className="qv-s-code"
+            dir="ltr"
+            inputMode="numeric"
+            value={form.custCode}
+            onChange={(e) => setForm(typeCustomerCode(doc, form, e.target.value, isNew))}
+          />
+        </label>
+        <label className="qv-inv-name">
+          <span>المطلوب من السيد (اكتب أول حروف الاسم)</span>
+          <input
+            aria-label="المطلوب من السيد"
+            placeholder="اسم العميل"
+            autoComplete="off"
+            value={form.name}
+            onChange={(e) => setForm(typeCustomerName(doc, form, e.target.value, isNew))}
+          />
+        </label>
+        <label>
+          <span>التليفون</span>
+          <input
+            aria-label="التليفون"
+            data-phone=""
+            placeholder="رقم التليفون"
+            dir="ltr"
+            disabled={!customer}
+            value={String(customer?.phone ?? '')}
+            onChange={(e) => customer && apply(setCustomerPhone(customer.id, e.target.value))}
+          />
+        </label>
+      </div>
+
+      {choosing && (
+        <div className="qv-inv-sugg" role="listbox" aria-label="اقتراحات العملاء">
+          {suggestions.map((c) => (
+            <button key={c.id} type="button" role="option" aria-selected={false} onClick={() => setForm(chooseCustomer(doc, form, c, isNew))}>
+              {suggestionText(doc, c)}
+            </button>
+          ))}
+          {offersNewCustomer(doc, form.name) && (
+            <button type="button" className="qv-inv-newcust" onClick={addNewCustomer}>
+              {'+ إضافة عميل جديد: ' + form.name.trim()}
+            </button>
+          )}
+        </div>
+      )}
+
+      <div className="qv-s-scroll">
+        <table className="qv-s-table qv-inv-lines">
+          <thead>
+            <tr>
+              <th>الكود</th>
+              <th>العدد</th>
+              <th>العرض</th>
+              <th>الطول</th>
+              <th>الارتفاع</th>
+              <th>البيان</th>
+              <th>الوحدة</th>
+              <th>السعر</th>
+              <th>خصم%</th>
+              <th>سعر الوحدة</th>
+              <th>الإجمالي</th>
+            </tr>
+          </thead>
+          <tbody>
+            {form.lines.map((l, i) => (
+              <LineRow
+                key={l.key}
+                index={i}
+                line={l}
+                rec={recs[i]}
+                was={perms.owner ? changedFromTier(doc, form, l) : undefined}
+                perms={perms}
+                listId={listId}
+                onField={onField}
+              />
+            ))}
+          </tbody>
+        </table>
+      </div>
+
+      {unknown.map((u) => (
+        <div key={u.name} className="qv-inv-unknown qv-s-red">
+          <b>{u.name}</b> غير موجود في الأصناف{' '}
+          <button type="button" className="qv-s-linkbtn" onClick={() => apply((d) => addNamedItems(d, [u]))}>
+            إضافة للأصناف
+          </button>
+        </div>
+      ))}
+      <div>
+        <button type="button" className="qv-s-linkbtn" onClick={addLine}>
+          + إضافة بند
+        </button>
+      </div>
+
+      <div className="qv-inv-money">
+        <label>
+          <span>{'خصم %' + (custDisc > 0 ? ' · خصم العميل ' + custDisc + '%' : '')}</span>
+          <input
+            aria-label="خصم %"
+            className="qv-s-num"
+            dir="ltr"
+            inputMode="decimal"
+            value={form.disc}
+            readOnly={!perms.disc}
+            title={discTitle}
+            onChange={(e) => setForm({ ...form, disc: priceText(e.target.value) })}
+          />
+        </label>
+        {money('transport', 'نقل')}
+        {!form.cash && money('down', 'تنزيل دفعة')}
+      </div>
+
+      {build.paidNow > 0 && <PaymentPicker pick={form.pay} custodians={custodians(doc)} onChange={(pay) => setForm({ ...form, pay })} />}
+
+      <label className="qv-inv-check">
+        <input type="checkbox" checked={form.vat} onChange={(e) => setForm({ ...form, vat: e.target.checked })} /> إضافة ضريبة 14%
+      </label>
+
+      {showProfit && <ProfitPanel doc={doc} inv={{ lines: savedLines, disc: build.inv.disc }} />}
+
+      <div className="qv-inv-sum">
+        <div>
+          <span>إجمالي الحجم</span>
+          <b className="qv-s-fig">{String(roundHalfUp(build.totals.volume, 3)) + ' م³'}</b>
+        </div>
+        <div>
+          <span>قيمة الفاتورة</span>
+          <b className="qv-s-fig">{moneyText(build.totals.total)}</b>
+        </div>
+        <div>
+          <span>حساب سابق</span>
+          <b className="qv-s-fig">{moneyText(build.inv.prev)}</b>
+        </div>
+        <div>
+          <span>تنزيل دفعة</span>
+          <b className="qv-s-fig">{moneyText(build.paidNow)}</b>
+        </div>
+        <div className="qv-inv-account">
+          <span>إجمالي الحساب</span>
+          <b className="qv-s-fig">{moneyText(build.account) + ' ج.م'}</b>
+        </div>
+      </div>
+
+      {overLimit && (
+        <div className="qv-inv-limit" role="alert">
+          {'⚠ تنبيه: حساب العميل بعد الفاتورة ' +
+            moneyText(build.account) +
+            ' ج.م وده أكتر من حده الائتماني ' +
+            moneyText(limit) +
+            ' ج.م (زيادة ' +
+            moneyText(build.account - limit) +
+            ' ج.م). تقدر تكمل لو انت قررت.'}
+        </div>
+      )}
+
+      <div className="qv-inv-actions">
+        <button type="button" className="qv-s-primary qv-inv-save" data-enter-stop="" disabled={!savable} onClick={save}>
+          {isNew ? 'حفظ الفاتورة' : 'حفظ التعديلات'}
+        </button>
+        {!isNew && (
+          <button type="button" className="qv-s-linkbtn" onClick={onClose}>
+            إلغاء التعديل
+          </button>
+        )}
+      </div>
+      <MessageLine note={note} />
+    </div>
+  );
+}

@@ -1,0 +1,9 @@
+// The general settings sub-tab: the cards of the factory as a whole, owner-only ones for the owner.
+import type { ScreenProps } from '../data/screen';
+import { useStore } from '../data/store';
+import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
+
+export function GeneralSettings(props: ScreenProps) {
+  const { role } = useStore();
+  return <div className="qv-s-screen">{role === 'owner' && <InvoiceTabsCard {...props} />}</div>;
+}
