@@ -4,6 +4,8 @@
 #include "window.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 int main(int argc, char **argv) {
@@ -28,5 +30,9 @@ int main(int argc, char **argv) {
   window.log = start.log;
   window.tree = &zelvar::appTree();
   window.automation = automation;
-  return zelvar::openWindow(window);
+  const int code = zelvar::openWindow(window);
+  // The window is gone and every save is on disk: end now, and the server with us, instead
+  // of waiting for the browser's idle keep-alive connections to time out.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
