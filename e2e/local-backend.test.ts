@@ -1,11 +1,27 @@
 // The local backend in Chromium against the real host: first start, saves reaching state.json,
 // and a document larger than the browser's storage surviving a restart through the state file.
 import { afterEach, describe, expect, it } from 'vitest';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
-import { DOC_KEY, launchChromium, newHome, readState, startHost, waitFor, type Browsing, type Host } from './harness';
+import {
+  BIN,
+  DOC_KEY,
+  hostEnv,
+  launchChromium,
+  newHome,
+  prepareRoot,
+  readLog,
+  readState,
+  sleep,
+  startHost,
+  waitFor,
+  type Browsing,
+  type Host,
+} from './harness';
 
 const API = 'https://qv-backend.invalid/rest/v1/app_state?id=eq.2';
 const LOCAL_TEXT = 'نسخة محلية — كل البيانات محفوظة على هذا الجهاز';
@@ -140,3 +156,101 @@ describe('local backend in the page', () => {
     await waitFor(() => readState(h2.root) === edited, 15_000, 100);
   }, 180_000);
 });
+
+// The window program counts storage at two bytes per character once Arabic text is present, so
+// its quota is reached far earlier than Chromium's; WebKitWebDriver drives the real window.
+describe.skipIf(!process.env.DISPLAY)('local backend in the window', () => {
+  it('an over-quota document reaches state.json and comes back after a restart', async () => {
+    const home = newHome();
+    const root = prepareRoot(home);
+
+    // One driver per start: it owns one session, and that session the program it launched.
+    const open = async () => {
+      const port = await freePort();
+      const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv(home), stdio: 'ignore' });
+      cleanup.push(() => {
+        driver.kill('SIGTERM');
+      });
+      const base = `http://127.0.0.1:${port}`;
+      await waitForDriver(base);
+      const session = (await call(base, 'POST', '/session', {
+        capabilities: {
+          alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(BIN, 'zelvar'), args: ['--automation'] } },
+        },
+      })) as { sessionId: string };
+      const at = `${base}/session/${session.sessionId}`;
+      for (let i = 0; ; i++) {
+        const painted = await call(at, 'POST', '/execute/sync', {
+          script: 'return !!document.getElementById("qv-off-badge")',
+          args: [],
+        });
+        if (painted) break;
+        if (i > 600) throw new Error('the local backend never painted its bar');
+        await sleep(100);
+      }
+      const run = (script: string) => call(at, 'POST', '/execute/async', { script, args: [] });
+      const close = async (closes: number) => {
+        const children = readFileSync(`/proc/${driver.pid}/task/${driver.pid}/children`, 'utf8').trim().split(/\s+/);
+        process.kill(Number(children[0]), 'SIGTERM');
+        await waitFor(() => readLog(root).split('WINDOW-CLOSED').length > closes, 20_000);
+        driver.kill('SIGTERM');
+      };
+      return { run, close };
+    };
+
+    const first = await open();
+    const made = (await first.run(
+      `const done = arguments[arguments.length - 1];
+       const customers = [];
+       for (let i = 1; i <= 70000; i++) customers.push({ id: i, code: i, name: 'عميل مصنع الإسفنج والفوم رقم ' + i + ' — شارع الجمهورية، المنصورة' });
+       const text = JSON.stringify({ customers, next: 70001 });
+       fetch('${API}&version=eq.1', { method: 'PATCH', body: '{"data":' + text + ',"version":2}' })
+         .then((r) => r.json())
+         .then((rows) => done({ rows, text, stored: localStorage.getItem('${DOC_KEY}'),
+           badge: document.getElementById('qv-off-badge').textContent }));`,
+    )) as { rows: unknown; text: string; stored: string | null; badge: string };
+    expect([made.rows, made.stored, made.badge]).toEqual([[{ id: 2, version: 2 }], null, LOCAL_TEXT + QUOTA_TEXT]);
+    await waitFor(() => readState(root) === made.text, 20_000, 100);
+    await first.close(1);
+
+    const second = await open();
+    const back = (await second.run(
+      `const done = arguments[arguments.length - 1];
+       fetch('${API}&select=data,version').then((r) => r.text())
+         .then((text) => done({ text, badge: document.getElementById('qv-off-badge').textContent }));`,
+    )) as { text: string; badge: string };
+    expect(back.badge).toBe(LOCAL_TEXT + QUOTA_TEXT);
+    expect(back.text.startsWith('[{"data":' + made.text + ',"version":')).toBe(true);
+    await second.close(2);
+  }, 240_000);
+});
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(base: string): Promise<void> {
+  for (let i = 0; i < 100; i++) {
+    if (await fetch(`${base}/status`).then((r) => r.ok, () => false)) return;
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+async function call(base: string, method: string, route: string, body?: unknown): Promise<unknown> {
+  const res = await fetch(base + route, {
+    method,
+    headers: { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = (await res.json()) as { value: unknown };
+  if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value).slice(0, 500)}`);
+  return json.value;
+}
