@@ -132,10 +132,10 @@ export function fitA5(): void {
     }
   }
   wrap.style.zoom = '1';
-  // Sizes as they lie on the paper: the root's own zoom applies to everything inside it.
-  const box = wrap.getBoundingClientRect();
-  const scale = wrap.offsetWidth > 0 ? box.width / wrap.offsetWidth : 1;
-  const w = (wrap.scrollWidth || box.width / scale) * scale;
+  // Layout sizes as they lie on the paper: the root's zoom applies to everything inside it
+  // (the wrapper's 0.98 transform does not shrink the layout, so it is left out).
+  const scale = root.offsetWidth > 0 ? root.getBoundingClientRect().width / root.offsetWidth : 1;
+  const w = (wrap.scrollWidth || wrap.offsetWidth) * scale;
   const h = wrap.scrollHeight * scale;
   const k = a5FitZoom(w, h);
   if (k) wrap.style.zoom = k;
