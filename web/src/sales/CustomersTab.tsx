@@ -24,11 +24,13 @@ import {
   toggleArchive,
   unlinkSupplier,
 } from './customers';
+import { InvoiceList } from './InvoiceList';
 import { INVOICE_SUB_SCREENS } from './InvoiceTabs';
 import { invoiceTitle, isPaidRemainder, PAID_TOLERANCE, unpaidRemainder } from './invoice';
 import { TIER_DISPLAY_ORDER, TIER_NAMES, tierName } from './items';
 import { customerBalance, linkedNet, linkedPartner } from './ledger';
 import type { Customer } from './records';
+import { StatementScreen } from './StatementScreen';
 import { useSalesPerms, type SalesPerms } from './usePerms';
 import './sales.css';
 
@@ -478,6 +480,8 @@ function RegisterScreen({ doc, up, perms }: SubScreenProps) {
 const SUB_SCREENS: SubScreen[] = [
   { key: 'add', label: () => 'إضافة عميل', Screen: RegisterScreen },
   ...INVOICE_SUB_SCREENS,
+  { key: 'invoices', label: () => 'الفواتير السابقة', Screen: InvoiceList },
+  { key: 'statement', label: () => 'كشف حساب العميل', Screen: StatementScreen },
 ];
 
 export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: Partial<SalesPerms> }) {

@@ -217,3 +217,23 @@ export function selectorLabel(doc: FactoryDoc, side: Side, r: LedgerParty & { na
   const label = side === 'customers' ? String(partyCode(doc, side, r)) + ' · ' + name : name;
   return r.arch ? label + ' (مؤرشف)' : label;
 }
+
+type CodedRecord = LedgerParty & { code?: number | string; name?: unknown; arch?: boolean };
+const byCodeCache = new WeakMap<readonly object[], Map<string, CodedRecord>>();
+
+/** The record whose code equals the digits, archived ones included (the statement reaches them all). */
+export function recordByCode(doc: FactoryDoc, side: Side, digits: string): CodedRecord | undefined {
+  if (!digits) return undefined;
+  const list = sideRecords(doc, side);
+  const key = doc[side] as readonly object[];
+  let map = Array.isArray(key) ? byCodeCache.get(key) : undefined;
+  if (!map) {
+    map = new Map();
+    for (const r of list) {
+      const code = String(partyCode(doc, side, r));
+      if (!map.has(code)) map.set(code, r);
+    }
+    if (Array.isArray(key)) byCodeCache.set(key, map);
+  }
+  return map.get(digits);
+}

@@ -13,9 +13,9 @@ export const GEOMETRY = {
   headPad: 14,
   logoBox: 150,
   headGap: 14,
-  /** summary: gap between cells and each cell's inner spacing at both ends */
+  /** summary: gap between cells and each cell's inner spacing with its rule, at both ends */
   sumGap: 8,
-  sumPad: 6,
+  sumPad: 7,
   /** table cells: inner spacing at both ends and the rule */
   cellPad: 4,
   cellRule: 1,

@@ -1,0 +1,270 @@
+// The statement of account as a document: header with logo, title, period and summary, the
+// movement table and the bottom band, laid out at 718 px and scaled to its card on screen. It
+// publishes `__qv99` for the output pipeline while it is on the page.
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { moneyText } from '../data/money';
+import type { FactoryDoc } from '../data/types';
+import { readPaperSetting } from '../output/dom';
+import { install } from '../output/install';
+import type { LedgerParty, Side } from './ledger';
+import { statementDocName, statementTitleParts, type StatementLine, type StatementView } from './statement';
+import { cardScale, COLUMN_TITLES, COLUMNS, fitStatement, GEOMETRY, type Measure, type StatementTexts } from './statementLayout';
+import './statement.css';
+
+export const BAND_NOTE = 'هذا الكشف حتى تاريخه. في حالة الاختلاف أو طلب مراجعة يرجى التواصل معنا';
+
+/** Rows drawn in the first frame, then per following frame, so a long statement opens at once. */
+const FIRST_ROWS = 150;
+const MORE_ROWS = 600;
+
+const figure = (x: number): string => (x ? moneyText(x) : '');
+
+/** The cells of a movement row as the table shows them. */
+export function rowCells(l: StatementLine): string[] {
+  return [l.date, l.desc, l.no, figure(l.debit), figure(l.credit), moneyText(l.balance)];
+}
+
+/** Text widths from a canvas in the document's own font; none where the browser has no canvas. */
+function canvasMeasure(family: string): Measure | null {
+  let ctx: CanvasRenderingContext2D | null = null;
+  try {
+    ctx = document.createElement('canvas').getContext('2d');
+  } catch {
+    ctx = null;
+  }
+  if (!ctx || typeof ctx.measureText !== 'function') return null;
+  const c = ctx;
+  const cache = new Map<string, number>();
+  return (text, size, bold) => {
+    // Widths grow in proportion to the size: measure once at 100 px and scale.
+    const key = (bold ? 'b' : 'r') + text;
+    let w = cache.get(key);
+    if (w === undefined) {
+      c.font = `${bold ? 700 : 400} 100px ${family}`;
+      w = c.measureText(text).width;
+      cache.set(key, w);
+    }
+    return (w * size) / 100;
+  };
+}
+
+const MovementRow = memo(function MovementRow({ line, carry }: { line: StatementLine; carry: boolean }) {
+  const [date, desc, no, debit, credit, balance] = rowCells(line);
+  return (
+    <tr className={carry ? 'qv-sx-carry' : undefined}>
+      <td className="qv-sx-c-date">
+        <span className="qv-sx-n">{date}</span>
+      </td>
+      <td>{desc}</td>
+      <td className="qv-sx-c-no">
+        <span className="qv-sx-n">{no}</span>
+      </td>
+      <td className="qv-sx-c-fig">
+        <span className="qv-sx-n">{debit}</span>
+      </td>
+      <td className="qv-sx-c-fig">
+        <span className="qv-sx-n">{credit}</span>
+      </td>
+      <td className="qv-sx-c-bal">
+        <span className="qv-sx-n">{balance}</span>
+      </td>
+    </tr>
+  );
+});
+
+/** How many rows are drawn: all of them a few frames after the statement changes. */
+function useProgressiveRows(lines: readonly StatementLine[]): number {
+  const [state, setState] = useState({ lines, shown: Math.min(lines.length, FIRST_ROWS) });
+  const shown = state.lines === lines ? state.shown : Math.min(lines.length, FIRST_ROWS);
+  if (state.lines !== lines) setState({ lines, shown });
+  useEffect(() => {
+    if (shown >= lines.length) return;
+    const next = () => setState((s) => (s.lines === lines ? { lines, shown: Math.min(lines.length, s.shown + MORE_ROWS) } : s));
+    const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(next) : undefined;
+    const t = raf === undefined ? setTimeout(next, 16) : undefined;
+    return () => {
+      if (raf !== undefined) cancelAnimationFrame(raf);
+      if (t !== undefined) clearTimeout(t);
+    };
+  }, [lines, shown]);
+  return shown;
+}
+
+export interface StatementDocProps {
+  doc: FactoryDoc;
+  side: Side;
+  party: LedgerParty & { name?: unknown; code?: number | string };
+  view: StatementView;
+}
+
+interface Qv99 {
+  width: () => number;
+  paper: () => 'A4' | 'A5';
+  paperScale: () => number;
+  docName: () => string;
+  fitCard: () => void;
+  make: () => void;
+  print: () => Promise<void>;
+}
+
+export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
+  const wrapRef = useRef<HTMLDivElement>(null);
+  const docRef = useRef<HTMLDivElement>(null);
+  const [zoom, setZoom] = useState(1);
+  const [family, setFamily] = useState('');
+  const [generation, setGeneration] = useState(0);
+
+  const merged = !!view.partner;
+  const title = statementTitleParts(doc, side, party, merged);
+  const logo = String(doc.brand?.logo2 || doc.brand?.logo || '');
+  const factory = String(doc.brand?.name || '').trim() || 'الزلفار';
+  const balance = moneyText(view.balance);
+  const summary: [string, string][] = [
+    ['إجمالي المسحوبات', moneyText(view.debit)],
+    ['إجمالي المدفوعات', moneyText(view.credit)],
+    ['الرصيد الحالي', balance],
+  ];
+  const periodText = 'في الفترة ' + view.periodFrom + ' إلى ' + view.periodTo;
+
+  const texts: StatementTexts = useMemo(
+    () => ({
+      title: title.head + title.name + title.tail,
+      period: periodText,
+      summary,
+      rows: view.lines.map(rowCells),
+      band: ['الرصيد الحالي', balance, BAND_NOTE],
+    }),
+    // The texts follow the statement; the summary and band are figures of the same view.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [view, title.head, title.name, title.tail],
+  );
+  const fit = useMemo(() => {
+    const m = family ? canvasMeasure(family) : null;
+    return m ? fitStatement(texts, m) : null;
+    // `generation` asks for a new layout (fonts arrived, make()).
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [texts, family, generation]);
+
+  const shown = useProgressiveRows(view.lines);
+
+  const fitCard = useCallback(() => {
+    const w = wrapRef.current?.clientWidth ?? 0;
+    setZoom(cardScale(w));
+  }, []);
+
+  useLayoutEffect(() => {
+    const el = docRef.current;
+    if (el) setFamily(getComputedStyle(el).fontFamily || 'sans-serif');
+    fitCard();
+  }, [fitCard]);
+
+  useEffect(() => {
+    const wrap = wrapRef.current;
+    if (!wrap || typeof ResizeObserver !== 'function') return;
+    const ro = new ResizeObserver(() => fitCard());
+    ro.observe(wrap);
+    return () => ro.disconnect();
+  }, [fitCard]);
+
+  useEffect(() => {
+    // Widths measured before the fonts arrive are the fallback font's: lay out again.
+    const fonts = (document as Document & { fonts?: FontFaceSet }).fonts;
+    if (!fonts) return;
+    let live = true;
+    const again = () => live && setGeneration((g) => g + 1);
+    void fonts.ready.then(again);
+    fonts.addEventListener?.('loadingdone', again);
+    return () => {
+      live = false;
+      fonts.removeEventListener?.('loadingdone', again);
+    };
+  }, []);
+
+  useEffect(() => {
+    install();
+    const api: Qv99 = {
+      width: () => GEOMETRY.width,
+      paper: () => readPaperSetting().paper,
+      paperScale: () => (readPaperSetting().paper === 'A5' ? 128 / 190 : 1),
+      docName: () => {
+        const el = docRef.current;
+        return statementDocName(el?.querySelector('.qv-sx-title')?.textContent ?? '', el?.querySelector('.qv-sx-cust')?.textContent ?? '');
+      },
+      fitCard,
+      make: () => setGeneration((g) => g + 1),
+      print: () => install().rasterPrint(),
+    };
+    const w = window as Window & { __qv99?: Qv99 };
+    w.__qv99 = api;
+    return () => {
+      if (w.__qv99 === api) delete w.__qv99;
+    };
+  }, [fitCard]);
+
+  const px = (n: number | undefined) => (n === undefined ? undefined : n + 'px');
+  return (
+    <div className="qv-stwrap" ref={wrapRef}>
+      <div className="qv-stcap qv-stx qv-stdoc" ref={docRef} dir="rtl" style={{ zoom }}>
+        <div className={'qv-sx-head' + (fit?.stacked ? ' qv-sx-stacked' : '')}>
+          <div className="qv-sx-logo">{logo ? <img src={logo} alt="" /> : <b>{factory}</b>}</div>
+          <div className="qv-sx-info">
+            <div className="qv-sx-title" style={{ fontSize: px(fit?.title) }}>
+              {title.head}
+              <span className="qv-sx-cust">{title.name}</span>
+              {title.tail}
+            </div>
+            <div className="qv-sx-period" style={{ fontSize: px(fit?.period) }}>
+              {'في الفترة '}
+              <span className="qv-sx-n">{view.periodFrom}</span>
+              {' إلى '}
+              <span className="qv-sx-n">{view.periodTo}</span>
+            </div>
+            <div className="qv-sx-sum">
+              {summary.map(([label, fig], i) => (
+                <div className="qv-sx-cell" key={label}>
+                  <div className="qv-sx-lbl" style={{ fontSize: px(fit?.labels[i]) }}>
+                    {label}
+                  </div>
+                  <div className="qv-sx-fig" style={{ fontSize: px(fit?.figures[i]) }}>
+                    <span className="qv-sx-n">{fig}</span>
+                  </div>
+                </div>
+              ))}
+            </div>
+          </div>
+        </div>
+        <table className="qv-sx-table" style={{ fontSize: px(fit?.table) }}>
+          <colgroup>
+            {COLUMNS.map((p, i) => (
+              <col key={i} style={{ width: p + '%' }} />
+            ))}
+          </colgroup>
+          <thead>
+            <tr>
+              {COLUMN_TITLES.map((t) => (
+                <th key={t}>{t}</th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {view.lines.slice(0, shown).map((l, i) => (
+              <MovementRow key={i + ':' + l.key} line={l} carry={!l.entry} />
+            ))}
+          </tbody>
+        </table>
+        <div
+          className={'qv-sx-band' + (fit?.bandWrap ? ' qv-sx-wrap' : '')}
+          style={
+            fit
+              ? { fontSize: px(fit.band), lineHeight: px(fit.bandLineHeight), paddingTop: px(fit.bandPadding), paddingBottom: px(fit.bandPadding) }
+              : undefined
+          }
+        >
+          <b>الرصيد الحالي</b>
+          <b className="qv-sx-n">{balance}</b>
+          <span className="qv-sx-note">{BAND_NOTE}</span>
+        </div>
+      </div>
+    </div>
+  );
+}
