@@ -46,6 +46,11 @@ async function signIn(page: Page, name: string, password: string) {
   await page.locator('.qv-tabs').waitFor();
 }
 
+async function openUsers(page: Page) {
+  await page.getByRole('tab', { name: 'الإعدادات' }).click();
+  await page.getByRole('tab', { name: 'المستخدمين' }).click();
+}
+
 async function createUser(page: Page, name: string, role: string) {
   await page.getByLabel('النوع').selectOption({ label: role });
   await page.getByLabel('اسم المستخدم (حروف إنجليزي وأرقام)').fill(name);
@@ -71,8 +76,7 @@ describe('main screen', () => {
     });
     await waitFor(() => readState(host.root)?.includes('عميل قديم'), 15_000);
 
-    await page.getByRole('tab', { name: 'الإعدادات' }).click();
-    await page.getByRole('tab', { name: 'المستخدمين' }).waitFor();
+    await openUsers(page);
     await createUser(page, 'viewer1', 'مشاهدة فقط');
     await createUser(page, 'adder1', 'محاسب (إضافة فقط، بدون تعديل أو حذف)');
     expect(await page.locator('.qv-user .qv-faint').allTextContents()).toEqual(
@@ -109,7 +113,7 @@ describe('main screen', () => {
   it('pictures at a narrow width', async () => {
     const page = await openMain(800);
     await page.screenshot({ path: path.join(SHOTS, 'main-800.png') });
-    await page.getByRole('tab', { name: 'الإعدادات' }).click();
+    await openUsers(page);
     await createUser(page, 'shop1', 'محاسب (يضيف ويعدل)');
     await page.screenshot({ path: path.join(SHOTS, 'users-800.png'), fullPage: true });
     await signOut(page);

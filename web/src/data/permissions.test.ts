@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   addOnly,
+  diffRecords,
   hideableTabsFor,
   interfaceSize,
   permFlags,
@@ -146,5 +147,23 @@ describe('per-user settings', () => {
     d = setUserTab(d, 'uopen', 'sara', 'المخزن', false);
     d = setUserTab(d, 'utabs', 'sara', 'الخزنة', false);
     expect(['usz', 'upr', 'uopen', 'utabs'].filter((k) => k in d)).toEqual([]);
+  });
+});
+
+describe('record differences', () => {
+  const a = { id: 1 }, b = { id: 2 }, c = { id: 3 };
+  const ids = (d: ReturnType<typeof diffRecords>) => ({
+    changed: d.changed.map((x) => [x.was?.id ?? null, x.rec.id, x.at]),
+    removed: d.removed.map((r) => r.id),
+  });
+  it.each([
+    ['append', [a, b], [a, b, c], { changed: [[null, 3, 2]], removed: [] }],
+    ['edit in place', [a, b], [a, { id: 2, x: 1 }], { changed: [[2, 2, 1]], removed: [] }],
+    ['delete', [a, b, c], [a, c], { changed: [], removed: [2] }],
+    ['insert at the front', [a, b], [c, a, b], { changed: [[null, 3, 0]], removed: [] }],
+    ['reorder with an edit', [a, b], [{ id: 2, x: 1 }, a], { changed: [[2, 2, 0]], removed: [] }],
+    ['same list', [a], [a], { changed: [], removed: [] }],
+  ])('%s', (_name, o, n, want) => {
+    expect(ids(diffRecords(o, n))).toEqual(want);
   });
 });

@@ -128,6 +128,57 @@ function byId(list: unknown): Map<string, Rec> {
   return m;
 }
 
+/** A record of the new list that is not the very same object as before, with its old version. */
+export interface Changed {
+  was: Rec | undefined;
+  rec: Rec;
+  /** Position in the new list. */
+  at: number;
+}
+
+/**
+ * The records of `newList` (with an `id`) that are not the same objects as in `oldList`, each
+ * with its old version by id, and the old records whose id is gone. Lists are compared by
+ * position first: appends and in-place edits, the usual changes, need no index over thousands of
+ * records; anything else falls back to indexing the old list by id.
+ */
+export function diffRecords(oldList: unknown, newList: unknown): { changed: Changed[]; removed: Rec[] } {
+  const o: unknown[] = Array.isArray(oldList) ? oldList : [];
+  const n: unknown[] = Array.isArray(newList) ? newList : [];
+  if (o === n) return { changed: [], removed: [] };
+  const changed: Changed[] = [];
+  let aligned = n.length >= o.length;
+  for (let i = 0; aligned && i < n.length; i++) {
+    const r = n[i];
+    const old = i < o.length ? o[i] : undefined;
+    if (r === old) continue;
+    const rid = isObj(r) ? r.id : undefined;
+    const oid = isObj(old) ? old.id : undefined;
+    if (i >= o.length) {
+      if (rid !== undefined) changed.push({ was: undefined, rec: r as Rec, at: i });
+    } else if (rid !== undefined && oid !== undefined && String(rid) === String(oid)) {
+      changed.push({ was: old as Rec, rec: r as Rec, at: i });
+    } else if (rid !== undefined || oid !== undefined) {
+      aligned = false;
+    }
+  }
+  if (aligned) return { changed, removed: [] };
+  changed.length = 0;
+  const old = new Map<string, Rec>();
+  for (const r of o) if (isObj(r) && r.id !== undefined && !old.has(String(r.id))) old.set(String(r.id), r);
+  const seen = new Set<string>();
+  n.forEach((r, i) => {
+    if (!isObj(r) || r.id === undefined) return;
+    const id = String(r.id);
+    seen.add(id);
+    const was = old.get(id);
+    if (was !== r) changed.push({ was, rec: r, at: i });
+  });
+  const removed: Rec[] = [];
+  for (const [id, r] of old) if (!seen.has(id)) removed.push(r);
+  return { changed, removed };
+}
+
 function tierList(v: unknown): number[] {
   const out = Array.isArray(v) ? v.map(num) : [];
   while (out.length && out[out.length - 1] === 0) out.pop();
@@ -165,10 +216,7 @@ export function pricesAllowed(o: FactoryDoc, n: FactoryDoc, mayPrice: boolean, m
   // Collections whose array is the same object are unchanged; skipping them keeps a change on a
   // large document cheap.
   if (!mayPrice && n.types !== o.types) {
-    const old = byId(o.types);
-    for (const t of records(n.types)) {
-      const was = t.id === undefined ? undefined : old.get(String(t.id));
-      if (was === t) continue;
+    for (const { was, rec: t } of diffRecords(o.types, n.types).changed) {
       if (was) {
         if (num(was.price) !== num(t.price) || num(was.buy) !== num(t.buy) || !sameTiers(was.tiers, t.tiers)) return false;
       } else if (num(t.price) !== 0 || num(t.buy) !== 0 || tierList(t.tiers).length > 0) {
@@ -178,9 +226,7 @@ export function pricesAllowed(o: FactoryDoc, n: FactoryDoc, mayPrice: boolean, m
   }
   const oldCustomers = byId(o.customers);
   if (n.customers !== o.customers) {
-    for (const c of records(n.customers)) {
-      const was = c.id === undefined ? undefined : oldCustomers.get(String(c.id));
-      if (was === c) continue;
+    for (const { was, rec: c } of diffRecords(o.customers, n.customers).changed) {
       if (was) {
         if (!mayPrice && (json(priceMap(was.prices)) !== json(priceMap(c.prices)) || num(was.tier) !== num(c.tier))) return false;
         if (!mayDisc && (num(was.disc) !== num(c.disc) || json(was.dtype) !== json(c.dtype) || json(was.dsince) !== json(c.dsince))) return false;
@@ -211,10 +257,8 @@ export function pricesAllowed(o: FactoryDoc, n: FactoryDoc, mayPrice: boolean, m
   };
   for (const key of DOC_COLLECTIONS) {
     if (n[key] === o[key]) continue;
-    const old = byId(o[key]);
-    for (const r of records(n[key])) {
-      const was = r.id === undefined ? undefined : old.get(String(r.id));
-      if (was === r || (was && json(was) === json(r))) continue;
+    for (const { was, rec: r } of diffRecords(o[key], n[key]).changed) {
+      if (was && json(was) === json(r)) continue;
       if (!mayDisc && num(r.disc) !== 0) {
         const party = key === 'purchases' ? undefined : oldCustomers.get(String(r.custId ?? r.suppId));
         if (!party || party.dtype === 'month' || num(party.disc) !== num(r.disc)) return false;

@@ -45,6 +45,9 @@ async function clearWorkersAndCaches(): Promise<void> {
 }
 
 async function update(): Promise<void> {
+  // Changes still queued in the store are written before the page goes.
+  const flush = (window as unknown as { __qvFlush?: () => Promise<unknown> }).__qvFlush;
+  if (flush) await flush().catch(() => undefined);
   await clearWorkersAndCaches();
   location.replace(location.pathname + '?v=' + Date.now());
 }

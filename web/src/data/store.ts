@@ -5,7 +5,7 @@ import { createContext, useContext, useSyncExternalStore } from 'react';
 import { createBackend, type Backend, type FactoryRow } from './backend';
 import { LOGIN_DOMAIN } from './backend-config';
 import { normalizeDoc } from './document';
-import { addOnly, pricesAllowed, protectedUnchanged, userKey } from './permissions';
+import { addOnly, diffRecords, pricesAllowed, protectedUnchanged, userKey } from './permissions';
 import type { Change, UpResult } from './screen';
 import type { FactoryDoc } from './types';
 
@@ -168,24 +168,15 @@ export function stampChange(before: FactoryDoc, after: FactoryDoc, user: string)
     const list = after[key];
     const oldList = before[key];
     if (list === oldList || !Array.isArray(list)) continue;
-    const old = new Map<string, Rec>();
-    if (Array.isArray(oldList)) {
-      for (const r of oldList) if (isObj(r) && r.id !== undefined && !old.has(String(r.id))) old.set(String(r.id), r);
-    }
-    const seen = new Set<string>();
+    const { changed, removed } = diffRecords(oldList, list);
     let copy: unknown[] | null = null;
-    list.forEach((r: unknown, i: number) => {
-      if (!isObj(r) || r.id === undefined) return;
-      const id = String(r.id);
-      seen.add(id);
-      const was = old.get(id);
-      if (was === r) return;
+    for (const { was, rec: r, at } of changed) {
       let stamped: Rec;
       if (!was) {
         stamped = { ...r, by: user };
         lines.push('أضاف ' + label + ' ' + describe(r));
       } else if (sameIgnoringStamps(was, r)) {
-        return;
+        continue;
       } else {
         const by = r.by ?? was.by;
         stamped = { ...r, eby: user };
@@ -193,9 +184,9 @@ export function stampChange(before: FactoryDoc, after: FactoryDoc, user: string)
         lines.push('عدّل ' + label + ' ' + describe(r));
       }
       copy ??= list.slice();
-      copy[i] = stamped;
-    });
-    for (const [id, r] of old) if (!seen.has(id)) lines.push('حذف ' + label + ' ' + describe(r));
+      copy[at] = stamped;
+    }
+    for (const r of removed) lines.push('حذف ' + label + ' ' + describe(r));
     if (copy) doc = { ...doc, [key]: copy };
   }
   return { doc, lines };
