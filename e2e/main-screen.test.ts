@@ -74,6 +74,9 @@ describe('main screen', () => {
       const set = (window as unknown as { QV_SET: (f: (d: Record<string, unknown>) => unknown) => unknown }).QV_SET;
       set((d) => ({ ...d, customers: [...(d.customers as unknown[]), { id: d.next, name: 'عميل قديم', phone: '1' }], next: (d.next as number) + 1 }));
     });
+    // The host calls this before closing the window: it resolves once the queue is written.
+    expect(await page.evaluate(() => (window as unknown as { __qvFlush: () => Promise<boolean> }).__qvFlush())).toBe(true);
+    expect(await page.evaluate(() => localStorage.getItem('qv-off-alhilmareg-data'))).toContain('عميل قديم');
     await waitFor(() => readState(host.root)?.includes('عميل قديم'), 15_000);
 
     await openUsers(page);
