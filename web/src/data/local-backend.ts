@@ -36,14 +36,14 @@ export function readConfig(raw: unknown): OfflineConfig {
   const site = own(raw, 'site');
   const fid = Number(own(raw, 'fid'));
   const name = own(raw, 'name');
-  const seed = own(raw, 'seed');
+  const firstRun = own(raw, 'seed');
   const cfg: OfflineConfig = {
     site: typeof site === 'string' && site ? site : 'site',
     fid: own(raw, 'fid') !== undefined && Number.isFinite(fid) ? fid : 1,
     name: typeof name === 'string' && name ? name : 'البرنامج',
     localOnly: own(raw, 'localOnly') === true,
   };
-  if (typeof seed === 'string' && seed) cfg.seed = seed;
+  if (typeof firstRun === 'string' && firstRun) cfg.seed = firstRun;
   return cfg;
 }
 
