@@ -22,6 +22,7 @@ import {
   emptyForm,
   enterMove,
   formFromInvoice,
+  lineIsEmpty,
   lineRecord,
   offersNewCustomer,
   saveInvoice,
@@ -113,6 +114,7 @@ const LineRow = memo(function LineRow({ index, line, rec, was, perms, listId, on
   );
   const blank = (label: string) => <input aria-label={label} className="qv-s-num qv-inv-blank" disabled value="" />;
   const wasText = was === undefined ? '' : moneyText(was);
+  const empty = lineIsEmpty(line);
   return (
     <tr data-line={index}>
       <td>
@@ -143,8 +145,9 @@ const LineRow = memo(function LineRow({ index, line, rec, was, perms, listId, on
         )}
       </td>
       <td>{figure('disc', 'خصم%', perms.disc ? {} : { readOnly: true, title: NO_DISC })}</td>
-      <td className="qv-s-fig qv-inv-fig">{moneyText(wholePounds(lineUnitPrice(rec)))}</td>
-      <td className="qv-s-fig qv-inv-fig">{moneyText(lineAmount(rec))}</td>
+      {/* a line not written yet shows no figures */}
+      <td className="qv-s-fig qv-inv-fig">{empty ? '' : moneyText(wholePounds(lineUnitPrice(rec)))}</td>
+      <td className="qv-s-fig qv-inv-fig">{empty ? '' : moneyText(lineAmount(rec))}</td>
     </tr>
   );
 });
@@ -165,6 +168,19 @@ function lineRecords(doc: FactoryDoc, lines: readonly LineForm[]): InvoiceLine[]
     if (!r) cache.set(l, (r = lineRecord(doc, l)));
     return r;
   });
+}
+
+/** One figure of the summary row; the unit stays outside the left-to-right figure. */
+function SumCell({ label, figure, unit, account }: { label: string; figure: string; unit?: string; account?: boolean }) {
+  return (
+    <div className={account ? 'qv-inv-account' : undefined}>
+      <span>{label}</span>
+      <b>
+        <bdi className="qv-s-fig">{figure}</bdi>
+        {unit ? ' ' + unit : ''}
+      </b>
+    </div>
+  );
 }
 
 function suggestionText(doc: FactoryDoc, c: Customer): string {
@@ -326,6 +342,7 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
           <span>كود العميل</span>
           <input
             aria-label="كود العميل"
+            placeholder="كود العميل"
             className="qv-s-code"
             dir="ltr"
             inputMode="numeric"
@@ -447,26 +464,11 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
       {showProfit && <ProfitPanel doc={doc} inv={{ lines: savedLines, disc: build.inv.disc }} />}
 
       <div className="qv-inv-sum">
-        <div>
-          <span>إجمالي الحجم</span>
-          <b className="qv-s-fig">{String(roundHalfUp(build.totals.volume, 3)) + ' م³'}</b>
-        </div>
-        <div>
-          <span>قيمة الفاتورة</span>
-          <b className="qv-s-fig">{moneyText(build.totals.total)}</b>
-        </div>
-        <div>
-          <span>حساب سابق</span>
-          <b className="qv-s-fig">{moneyText(build.inv.prev)}</b>
-        </div>
-        <div>
-          <span>تنزيل دفعة</span>
-          <b className="qv-s-fig">{moneyText(build.paidNow)}</b>
-        </div>
-        <div className="qv-inv-account">
-          <span>إجمالي الحساب</span>
-          <b className="qv-s-fig">{moneyText(build.account) + ' ج.م'}</b>
-        </div>
+        <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(build.totals.volume, 3))} unit="م³" />
+        <SumCell label="قيمة الفاتورة" figure={moneyText(build.totals.total)} unit="ج.م" />
+        <SumCell label="حساب سابق" figure={moneyText(build.inv.prev)} />
+        <SumCell label="تنزيل دفعة" figure={moneyText(build.paidNow)} />
+        <SumCell label="إجمالي الحساب" figure={moneyText(build.account)} unit="ج.م" account />
       </div>
 
       {overLimit && (
