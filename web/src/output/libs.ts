@@ -15,7 +15,6 @@ export interface JsPdfModule {
 interface LibWindow {
   htmlToImage?: HtmlToImage;
   jspdf?: JsPdfModule;
-  __qvVersion?: unknown;
 }
 
 const win = (): LibWindow => window as unknown as LibWindow;
@@ -32,15 +31,11 @@ type LibName = keyof typeof LIBS;
 
 const pending: Partial<Record<LibName, Promise<void>>> = {};
 
-/** The running build's number and id, so that no stale copy is used; else the time. */
-function versionTag(): string {
-  const v = win().__qvVersion;
-  if (v && typeof v === 'object') {
-    const rec = v as { n?: unknown; id?: unknown };
-    if (rec.n != null || rec.id != null) return `${rec.n ?? ''}${rec.id ?? ''}`;
-  }
-  return String(Date.now());
-}
+/**
+ * Query that keeps a stale copy from being used. The version record is not published to the
+ * page's scripts yet, so the current time serves.
+ */
+const versionTag = (): string => String(Date.now());
 
 function scriptTag(src: string): Promise<void> {
   return new Promise((resolve, reject) => {
