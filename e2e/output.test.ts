@@ -585,6 +585,18 @@ describe('print root', () => {
     expect(await p.evaluate(() => ['qv-p1', 'qv-pm', 'qv-narrow'].filter((c) => document.body.classList.contains(c)))).toEqual([]);
   });
 
+  it('takes the paper chosen in the top bar for the next print', async () => {
+    const p = await openPage();
+    const size = p.getByRole('combobox', { name: 'مقاس الورق' });
+    await size.waitFor({ timeout: 20_000 });
+    await size.selectOption('A5');
+    await p.getByRole('combobox', { name: 'اتجاه الورق' }).selectOption({ label: 'عرضي' });
+    expect(JSON.parse((await p.evaluate(() => localStorage.getItem('qv-print')))!)).toEqual({ paper: 'A5', orient: 'landscape' });
+    await mount(p, invoiceCard({ rows: 3, no: '23', party: 'م', id: 'inv' }));
+    const info = pdfInfo(await printNow(p, '#inv .qv-sheet', false));
+    expect([info.w / MM, info.h / MM].map(Math.round)).toEqual([210, 148]);
+  });
+
   it('fits a long invoice onto one A5 page by zooming it down', async () => {
     const p = await openPage({ paper: 'A5', orient: 'portrait' });
     await stubPrint(p);

@@ -4,6 +4,7 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { ScreenProps } from './screen';
 import type { FactoryDoc } from './types';
+import { PaperSwitch } from '../output/PaperSwitch';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -36,7 +37,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = {};
+} = { paperSwitch: PaperSwitch };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {

@@ -10,6 +10,20 @@ function load(): PaperSettings {
   }
 }
 
+// Sits in the dark top bar: light text on the bar's colour, options readable in their list.
+const SELECT = {
+  height: 32,
+  padding: '0 6px',
+  font: 'inherit',
+  fontSize: 14,
+  color: 'inherit',
+  background: 'rgba(255,255,255,.08)',
+  border: '1px solid rgba(232,220,200,.55)',
+  borderRadius: 6,
+  cursor: 'pointer',
+} as const;
+const OPTION = { color: '#1F2A44', background: '#fff' } as const;
+
 export function PaperSwitch() {
   const [s, setS] = useState(load);
   const change = (next: PaperSettings) => {
@@ -21,22 +35,24 @@ export function PaperSwitch() {
     }
   };
   return (
-    <span className="qv-paper no-print">
+    <span className="qv-paper no-print" style={{ display: 'inline-flex', gap: 4 }}>
       <select
         aria-label="مقاس الورق"
+        style={SELECT}
         value={s.paper}
         onChange={(e) => change({ ...s, paper: e.target.value as PaperSize })}
       >
-        <option value="A4">A4</option>
-        <option value="A5">A5</option>
+        <option value="A4" style={OPTION}>A4</option>
+        <option value="A5" style={OPTION}>A5</option>
       </select>
       <select
         aria-label="اتجاه الورق"
+        style={SELECT}
         value={s.orient}
         onChange={(e) => change({ ...s, orient: e.target.value as Orientation })}
       >
-        <option value="portrait">طولي</option>
-        <option value="landscape">عرضي</option>
+        <option value="portrait" style={OPTION}>طولي</option>
+        <option value="landscape" style={OPTION}>عرضي</option>
       </select>
     </span>
   );
