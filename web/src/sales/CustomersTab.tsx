@@ -1,4 +1,4 @@
-import { Suspense, useMemo, useState, type ComponentType } from 'react';
+import { memo, Suspense, useCallback, useMemo, useRef, useState, type ComponentType } from 'react';
 import { codeDigits, monthText } from '../data/document';
 import { moneyText } from '../data/money';
 import type { Change, ScreenProps } from '../data/screen';
@@ -332,7 +332,15 @@ function CustomerBody({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; 
   );
 }
 
-function CustomerRow(props: { doc: FactoryDoc; c: Customer; apply: Apply; perms: SalesPerms; open: boolean; onToggle: () => void }) {
+// While a search is typed the document stays the same, so rows already shown are not rebuilt.
+const CustomerRow = memo(function CustomerRow(props: {
+  doc: FactoryDoc;
+  c: Customer;
+  apply: Apply;
+  perms: SalesPerms;
+  open: boolean;
+  onToggle: (id: number) => void;
+}) {
   const { doc, c, apply, perms, open, onToggle } = props;
   const balance = customerBalance(doc, c);
   const partner = linkedPartner(doc, 'customers', c) as Supplier | undefined;
@@ -345,7 +353,7 @@ function CustomerRow(props: { doc: FactoryDoc; c: Customer; apply: Apply; perms:
         <span className="qv-s-quick">
           {!c.arch && !hasMovements(doc, c.id) && <TwoPressDelete short title="حذف العميل" onConfirm={() => apply(deleteCustomer(c.id))} />}
         </span>
-        <button type="button" className="qv-s-cust-btn" aria-expanded={open} onClick={onToggle}>
+        <button type="button" className="qv-s-cust-btn" aria-expanded={open} onClick={() => onToggle(c.id)}>
           <span className="qv-s-code-cell qv-s-fig">{customerCode(doc, c)}</span>
           <span className="qv-s-cust-name">
             <b>{String(c.name ?? '')}</b>
@@ -375,7 +383,7 @@ function CustomerRow(props: { doc: FactoryDoc; c: Customer; apply: Apply; perms:
       {open && <CustomerBody key={c.id} doc={doc} c={c} apply={apply} perms={perms} />}
     </li>
   );
-}
+});
 
 function Register({ doc, apply, perms }: { doc: FactoryDoc; apply: Apply; perms: SalesPerms }) {
   const all = doc.customers;
@@ -387,6 +395,7 @@ function Register({ doc, apply, perms }: { doc: FactoryDoc; apply: Apply; perms:
   const searchable = Array.isArray(all) && all.length >= SEARCH_FROM;
   const q = searchable ? query : '';
   const rows = useMemo(() => registerRows(doc, archived, q), [doc, archived, q]);
+  const toggle = useCallback((id: number) => setOpenId((cur) => (cur === id ? null : id)), []);
   const shownRows = rows.slice(0, limit);
   return (
     <div className="qv-s-register">
@@ -432,7 +441,7 @@ function Register({ doc, apply, perms }: { doc: FactoryDoc; apply: Apply; perms:
             apply={apply}
             perms={perms}
             open={openId === c.id}
-            onToggle={() => setOpenId(openId === c.id ? null : c.id)}
+            onToggle={toggle}
           />
         ))}
       </ul>
@@ -459,11 +468,13 @@ interface SubScreen {
 
 function RegisterScreen({ doc, up, perms }: SubScreenProps) {
   const [note, setNote] = useState<Note | null>(null);
-  const apply: Apply = (change, show = setNote) => {
-    const r = up(change);
+  const upRef = useRef(up);
+  upRef.current = up;
+  const apply: Apply = useCallback((change, show = setNote) => {
+    const r = upRef.current(change);
     show(r.ok ? null : badNote(r.msg));
     return r.ok;
-  };
+  }, []);
   return (
     <>
       <MessageLine note={note} />
@@ -485,7 +496,8 @@ const SUB_SCREENS: SubScreen[] = [
 ];
 
 export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: Partial<SalesPerms> }) {
-  const perms = useSalesPerms(given);
+  const { price, disc, owner } = useSalesPerms(given);
+  const perms = useMemo(() => ({ price, disc, owner }), [price, disc, owner]);
   const subs = SUB_SCREENS.filter((s) => !s.shown || s.shown(doc));
   const [key, setKey] = useState(subs[0]?.key);
   const current = subs.find((s) => s.key === key) ?? subs[0];

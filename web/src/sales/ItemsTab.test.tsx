@@ -112,6 +112,26 @@ describe('items table', () => {
   });
 });
 
+describe('long item lists', () => {
+  it('render the rows near the viewport and stand in for the rest at full height', () => {
+    const types = Array.from({ length: 300 }, (_, i): Item => ({ id: i + 1, name: 'صنف ' + i, code: i + 1, price: 10 }));
+    m = mount(ItemsTab, start({ types }), { perms: OWNER });
+    const body = m.container.querySelector('tbody') as HTMLTableSectionElement;
+    const shown = () => [...body.querySelectorAll('tr:not(.qv-s-gap):not(.qv-s-new)')].map((r) => Number(input(r, 'الكود').value));
+    const gaps = () => [...body.querySelectorAll('tr.qv-s-gap')].map((r) => parseFloat((r as HTMLElement).style.height));
+    const total = () => gaps().reduce((a, b) => a + b, 0) + shown().length * 36;
+    expect(shown()[0]).toBe(1);
+    expect(shown().length).toBeLessThan(60);
+    expect(total()).toBe(300 * 36);
+    // scrolled down by 200 rows
+    body.getBoundingClientRect = () => ({ top: -200 * 36 }) as DOMRect;
+    act(() => window.dispatchEvent(new Event('scroll')));
+    expect(shown()).toContain(201);
+    expect(shown()).not.toContain(1);
+    expect(total()).toBe(300 * 36);
+  });
+});
+
 describe('categories card', () => {
   const pill = (name: string) => button(m.container.querySelector('.qv-s-pills') as HTMLElement, name);
 

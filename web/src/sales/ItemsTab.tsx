@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { codeDigits } from '../data/document';
 import type { Change, ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
@@ -29,6 +29,7 @@ import {
 import { LiveInput } from './LiveInput';
 import type { Category, Item } from './records';
 import { useSalesPerms, type SalesPerms } from './usePerms';
+import { useRowWindow } from './useRowWindow';
 import './sales.css';
 
 const NOTE_STANDARD = 'سعر المتر المكعب لكل صنف. غيّر السعر مباشرة وهيتحسب في الفواتير الجديدة.';
@@ -38,7 +39,11 @@ const NOTE_TAIL = ' الأصناف مرتبة حسب الكود، وتقدر ت�
 
 type Apply = (change: Change) => boolean;
 
-const categoriesOf = (doc: FactoryDoc): Category[] => (Array.isArray(doc.categories) ? doc.categories : []);
+/** Height of an item row in pixels (kept fixed so that off-screen rows can be stood in for). */
+const ROW_HEIGHT = 36;
+
+const NO_CATEGORIES: Category[] = [];
+const categoriesOf = (doc: FactoryDoc): Category[] => (Array.isArray(doc.categories) ? doc.categories : NO_CATEGORIES);
 const shown = (n: number | null | undefined) => (n === undefined || n === null || n === 0 ? '' : String(n));
 
 function MethodSelect({ value, onChange, title }: { value: number; onChange: (v: number) => void; title?: string }) {
@@ -53,11 +58,11 @@ function MethodSelect({ value, onChange, title }: { value: number; onChange: (v:
   );
 }
 
-function CategorySelect({ doc, value, onChange }: { doc: FactoryDoc; value?: number; onChange: (v?: number) => void }) {
+function CategorySelect({ cats, value, onChange }: { cats: Category[]; value?: number; onChange: (v?: number) => void }) {
   return (
     <select value={value ?? ''} onChange={(e) => onChange(e.target.value === '' ? undefined : Number(e.target.value))}>
       <option value="">-</option>
-      {categoriesOf(doc).map((c) => (
+      {cats.map((c) => (
         <option key={c.id} value={c.id}>
           {c.name}
         </option>
@@ -211,12 +216,14 @@ function tierValue(item: Item, tier: number): string {
   return shown(Array.isArray(item.tiers) ? item.tiers[tier - 1] : undefined);
 }
 
-function ItemRow({ doc, item, apply, perms, velka }: { doc: FactoryDoc; item: Item; apply: Apply; perms: SalesPerms; velka: boolean }) {
+// Rows re-render only when their own item (or the category list) changes: an edit touches one row.
+const ItemRow = memo(function ItemRow(props: { alt: boolean; cats: Category[]; item: Item; apply: Apply; perms: SalesPerms; velka: boolean }) {
+  const { alt, cats, item, apply, perms, velka } = props;
   const edit = (e: Parameters<typeof editItem>[1]) => apply(editItem(item.id, e));
   const locked = !perms.price;
   const lockTitle = locked ? 'غير مسموح بتعديل الأسعار' : undefined;
   return (
-    <tr>
+    <tr className={alt ? 'qv-s-alt' : undefined}>
       <td>
         <TwoPressDelete short title="حذف الصنف" onConfirm={() => apply(removeItem(item.id))} />
       </td>
@@ -231,7 +238,7 @@ function ItemRow({ doc, item, apply, perms, velka }: { doc: FactoryDoc; item: It
           onText={(t) => edit({ field: 'code', value: t })}
         />
       </td>
-      <td className="qv-s-name">
+      <td className="qv-s-name" title={item.name}>
         {velka ? (
           <LiveInput aria-label="اسم الصنف" value={item.name ?? ''} onText={(t) => edit({ field: 'name', value: t })} />
         ) : (
@@ -239,7 +246,7 @@ function ItemRow({ doc, item, apply, perms, velka }: { doc: FactoryDoc; item: It
         )}
       </td>
       <td>
-        <CategorySelect doc={doc} value={item.cat} onChange={(v) => edit({ field: 'cat', value: v })} />
+        <CategorySelect cats={cats} value={item.cat} onChange={(v) => edit({ field: 'cat', value: v })} />
       </td>
       <td className="qv-s-unit">
         <UnitSelect value={item.unit} onChange={(v) => edit({ field: 'unit', value: v })} />
@@ -280,6 +287,15 @@ function ItemRow({ doc, item, apply, perms, velka }: { doc: FactoryDoc; item: It
       ))}
     </tr>
   );
+});
+
+/** Stands in for rows outside the rendered window. */
+function Gap({ rows }: { rows: number }) {
+  return (
+    <tr className="qv-s-gap" style={{ height: rows * ROW_HEIGHT }}>
+      <td colSpan={11} />
+    </tr>
+  );
 }
 
 const EMPTY_TIERS = ['', '', '', '', ''];
@@ -316,7 +332,7 @@ function NewItemRow({ doc, apply, perms, velka }: { doc: FactoryDoc; apply: Appl
         <input placeholder="صنف جديد" value={name} onChange={(e) => setName(e.target.value)} onKeyDown={(e) => e.key === 'Enter' && add()} />
       </td>
       <td>
-        <CategorySelect doc={doc} value={cat} onChange={setCat} />
+        <CategorySelect cats={categoriesOf(doc)} value={cat} onChange={setCat} />
       </td>
       <td>
         <UnitSelect value={unit} onChange={setUnit} />
@@ -357,15 +373,22 @@ function NewItemRow({ doc, apply, perms, velka }: { doc: FactoryDoc; apply: Appl
 }
 
 export function ItemsTab({ doc, up, perms: given }: ScreenProps & { perms?: Partial<SalesPerms> }) {
-  const perms = useSalesPerms(given);
+  const { price, disc, owner } = useSalesPerms(given);
+  const perms = useMemo(() => ({ price, disc, owner }), [price, disc, owner]);
   const velka = factoryTemplate(doc) === 'velka';
   const [note, setNote] = useState<Note | null>(null);
-  const apply: Apply = (change) => {
-    const r = up(change);
+  // One stable function for every row, so that memoised rows stay untouched by other rows' edits.
+  const upRef = useRef(up);
+  upRef.current = up;
+  const apply: Apply = useCallback((change) => {
+    const r = upRef.current(change);
     setNote(r.ok ? null : badNote(r.msg));
     return r.ok;
-  };
+  }, []);
   const rows = useMemo(() => itemsByCode(Array.isArray(doc.types) ? doc.types : []), [doc.types]);
+  const cats = categoriesOf(doc);
+  const body = useRef<HTMLTableSectionElement>(null);
+  const { first, last } = useRowWindow(rows.length, ROW_HEIGHT, body);
   return (
     <div className="qv-s-screen">
       <p className="qv-s-note">
@@ -392,10 +415,22 @@ export function ItemsTab({ doc, up, perms: given }: ScreenProps & { perms?: Part
               ))}
             </tr>
           </thead>
-          <tbody>
-            {rows.map((item) => (
-              <ItemRow key={item.id} doc={doc} item={item} apply={apply} perms={perms} velka={velka} />
+          <colgroup>
+            <col className="qv-s-c-del" />
+            <col className="qv-s-c-code" />
+            <col />
+            <col className="qv-s-c-cat" />
+            <col className={velka ? 'qv-s-c-unit qv-s-c-unit-velka' : 'qv-s-c-unit'} />
+            {[0, 1, 2, 3, 4, 5].map((i) => (
+              <col key={i} className="qv-s-c-price" />
             ))}
+          </colgroup>
+          <tbody ref={body}>
+            {first > 0 && <Gap rows={first} />}
+            {rows.slice(first, last).map((item, i) => (
+              <ItemRow key={item.id} alt={(first + i) % 2 === 1} cats={cats} item={item} apply={apply} perms={perms} velka={velka} />
+            ))}
+            {last < rows.length && <Gap rows={rows.length - last} />}
             <NewItemRow doc={doc} apply={apply} perms={perms} velka={velka} />
           </tbody>
         </table>
