@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// ./dev bench [S|M|L ...] [--runs N] [--no-host]
+// ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile]
 //
 // For each size: the synthetic factory as state.json in a temporary data root, the real host
 // (build/shell/zelvar-serve) on it, Debian's Chromium through playwright-core, and timings taken
@@ -39,13 +39,15 @@ const argv = process.argv.slice(2);
 const sizes = [];
 let runs = 5;
 let hostBench = true;
+let profile = false;
 for (let i = 0; i < argv.length; i++) {
   const a = argv[i];
   if (a === 'S' || a === 'M' || a === 'L') sizes.push(a);
   else if (a === '--runs') runs = Math.max(1, Number(argv[++i]) || 5);
   else if (a === '--no-host') hostBench = false;
+  else if (a === '--profile') profile = true;
   else {
-    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host]');
+    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile]');
     process.exit(2);
   }
 }
@@ -117,29 +119,34 @@ const PAGE_HELPERS = () => {
   w.__benchSettle = (/** @type {() => void} */ action, quiet = 300, limit = 60000) =>
     new Promise((resolve, reject) => {
       let last = -1, frame = -1;
+      /** @type {ReturnType<typeof setTimeout> | undefined} */
+      let timer;
       const target = document.getElementById('root') ?? document.body;
+      const done = () => {
+        mo.disconnect();
+        clearTimeout(cap);
+        resolve({ sync: t1 - t0, settle: Math.max(last, t1) - t0, frame: Math.max(frame, t1) - t0, changed: last >= 0 });
+      };
+      // One timer, pushed back by every change: the wait itself runs next to no script.
       const mo = new MutationObserver(() => {
         last = performance.now();
         requestAnimationFrame(() => (frame = performance.now()));
+        clearTimeout(timer);
+        timer = setTimeout(done, quiet);
       });
       mo.observe(target, { subtree: true, childList: true, characterData: true, attributes: true });
+      const cap = setTimeout(done, limit);
       const t0 = performance.now();
       try {
         action();
       } catch (e) {
         mo.disconnect();
+        clearTimeout(cap);
         reject(e);
         return;
       }
       const t1 = performance.now();
-      const check = () => {
-        const now = performance.now();
-        if (now - Math.max(last, frame, t1) >= quiet || now - t0 > limit) {
-          mo.disconnect();
-          resolve({ sync: t1 - t0, settle: Math.max(last, t1) - t0, frame: Math.max(frame, t1) - t0, changed: last >= 0 });
-        } else setTimeout(check, 20);
-      };
-      setTimeout(check, 20);
+      if (last < 0) timer = setTimeout(done, quiet);
     });
   /** Types into an input the way React hears it: the native value setter, then one input event. */
   w.__benchType = (/** @type {HTMLInputElement} */ el, /** @type {string} */ value) => {
@@ -217,6 +224,9 @@ async function benchSize(browser, size) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: TZ, locale: 'ar-EG' });
   await context.addInitScript(PAGE_HELPERS);
   const page = await context.newPage();
+  // the store asks before leaving with changes queued: leave, as closing the window would
+  page.on('dialog', (d) => void d.accept().catch(() => {}));
+  page.setDefaultTimeout(READY_MS[size]);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   let peakUsed = 0, peakTotal = 0;
@@ -233,20 +243,26 @@ async function benchSize(browser, size) {
     await page.goto(url, { waitUntil: 'commit' });
     const first = await waitReady(page, READY_MS[size]);
     add('start, empty storage → main screen', first ? [first.at] : null, first ? undefined : 'n/a (no tab bar)');
+    if (first && profile) await profileStart(page, cdp, size);
     await sample();
-    const starts = [];
+    const starts = [], loaded = [];
     if (first) {
       for (let i = 0; i < runs; i++) {
         await page.waitForLoadState('networkidle').catch(() => {});
-        await page.reload({ waitUntil: 'commit' });
+        await page.reload({ waitUntil: 'commit', timeout: READY_MS[size] });
         const r = await waitReady(page, READY_MS[size]);
         if (!r) break;
         starts.push(r.at);
+        loaded.push(await page.evaluate(() => {
+          const nav = /** @type {PerformanceNavigationTiming | undefined} */ (performance.getEntriesByType('navigation')[0]);
+          return nav ? nav.domContentLoadedEventEnd : NaN;
+        }));
         tabs = r.tabs;
         await sample();
       }
     }
     add('start → main screen', starts.length ? starts : null, first ? undefined : 'n/a (no tab bar)');
+    add('start → DOMContentLoaded', loaded.filter((x) => x > 0).length ? loaded : null, first ? undefined : 'n/a (no tab bar)');
     // the bootstrap's first push and the start-up corrections go by before anything is timed
     await sleep(2500);
     await page.waitForLoadState('networkidle').catch(() => {});
@@ -297,20 +313,23 @@ async function benchSize(browser, size) {
     const target = doc.customers[0].id;
     if (hasUp) {
       const calls = [], settles = [], scripts = [];
+      let unchanged = 0;
       for (let i = 0; i < runs; i++) {
         const before = await heap(cdp);
+        // a new name for the first customer: the register's first row shows it
         const r = /** @type {Settle} */ (await page.evaluate(([id, n]) => {
           const w = /** @type {any} */ (window);
-          return w.__benchSettle(() => w.QV_SET((/** @type {any} */ d) => ({ ...d, customers: d.customers.map((/** @type {any} */ c) => (c.id === id ? { ...c, phone: `0100000${n}` } : c)) })));
+          return w.__benchSettle(() => w.QV_SET((/** @type {any} */ d) => ({ ...d, customers: d.customers.map((/** @type {any} */ c) => (c.id === id ? { ...c, name: `${String(c.name).replace(/ \d+$/, '')} ${n}` } : c)) })));
         }, [target, i]));
         const after = await heap(cdp);
         calls.push(r.sync);
         settles.push(r.settle);
+        if (!r.changed) unchanged++;
         scripts.push((after.script - before.script + after.layout - before.layout) * 1000);
       }
       add('edit: up() call', calls);
-      add('edit: screen settled', settles);
-      add('edit: script + layout (CDP, incl. settle wait)', scripts);
+      add('edit: screen settled', settles, unchanged ? `${unchanged} of ${runs} runs changed nothing on screen` : undefined);
+      add('edit: script + layout (CDP)', scripts, 'all script in the window, page timers included');
     } else {
       add('edit: up() call', null, 'n/a (no QV_SET)');
     }
@@ -329,10 +348,11 @@ async function benchSize(browser, size) {
       const time = (fn) => { const a = performance.now(); fn(); return performance.now() - a; };
       const parse = [], stringify = [], set = [], save = [];
       let obj = null;
-      for (let i = 0; i < n; i++) parse.push(time(() => (obj = JSON.parse(t))));
+      // parse and stringify are cheap and every ratio rests on parse: more runs
+      for (let i = 0; i < Math.max(n, 9); i++) parse.push(time(() => (obj = JSON.parse(t))));
       // with the parsed document alive: what one copy of it costs on the heap
       const heapWithCopy = w.performance.memory?.usedJSHeapSize ?? 0;
-      for (let i = 0; i < n; i++) stringify.push(time(() => JSON.stringify(obj)));
+      for (let i = 0; i < Math.max(n, 9); i++) stringify.push(time(() => JSON.stringify(obj)));
       let quota = '';
       for (let i = 0; i < n && !quota; i++) {
         try {
@@ -375,6 +395,43 @@ async function benchSize(browser, size) {
     await stopHost(proc);
     rmSync(home, { recursive: true, force: true });
   }
+}
+
+/**
+ * --profile: one more start under the CPU profiler, kept as bench/results/<size>-start-<time>.cpuprofile
+ * (Chromium's DevTools open it); the functions with the most own time are printed.
+ * @param {import('playwright-core').Page} page
+ * @param {import('playwright-core').CDPSession} cdp
+ * @param {'S'|'M'|'L'} size
+ */
+async function profileStart(page, cdp, size) {
+  await page.waitForLoadState('networkidle').catch(() => {});
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 500 });
+  await cdp.send('Profiler.start');
+  await page.reload({ waitUntil: 'commit', timeout: READY_MS[size] });
+  await waitReady(page, READY_MS[size]);
+  await sleep(1000);
+  const { profile: prof } = await cdp.send('Profiler.stop');
+  await cdp.send('Profiler.disable');
+  const dir = path.join(HERE, 'results');
+  mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, `${size}-start-${new Date().toISOString().replace(/[:.]/g, '-')}.cpuprofile`);
+  writeFileSync(file, JSON.stringify(prof));
+  /** @type {Map<number, number>} */
+  const hits = new Map();
+  const gaps = prof.timeDeltas ?? [];
+  (prof.samples ?? []).forEach((id, i) => hits.set(id, (hits.get(id) ?? 0) + (gaps[i] ?? 0)));
+  /** @type {Map<string, number>} */
+  const own = new Map();
+  for (const n of prof.nodes) {
+    const f = n.callFrame;
+    const key = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
+    own.set(key, (own.get(key) ?? 0) + (hits.get(n.id) ?? 0) / 1000);
+  }
+  const top = [...own.entries()].sort((a, b) => b[1] - a[1]).slice(0, 12);
+  console.error(`  profile of one start: ${path.relative(process.cwd(), file)}; most own time:`);
+  for (const [k, ms] of top) console.error(`    ${ms.toFixed(0).padStart(7)} ms  ${k}`);
 }
 
 /**
@@ -514,7 +571,7 @@ function printTable(r) {
   const lines = [];
   lines.push(`\n${r.size}: ${(r.chars / 1e6).toFixed(2)} M characters (${(r.bytes / 1e6).toFixed(2)} MB), ` +
     `${r.counts.customers} customers, ${r.counts.invoices} invoices, ${r.counts.cashbook} cashbook; ` +
-    `peak JS heap ${r.heap.peakUsedMB.toFixed(0)} MB used / ${r.heap.peakTotalMB.toFixed(0)} MB (${r.heap.perDocumentMB.toFixed(1)}× the document)` +
+    `peak JS heap ${r.heap.peakUsedMB.toFixed(0)} MB used / ${r.heap.peakTotalMB.toFixed(0)} MB allocated = ${r.heap.perDocumentMB.toFixed(1)}× the document's bytes (page and libraries included)` +
     (r.storageHoldsDocument ? '' : '; the browser storage does not hold the document'));
   const w = Math.max(...r.rows.map((x) => x.name.length));
   lines.push(`  ${'measure'.padEnd(w)}  ${'ms'.padStart(9)}  ${'× parse'.padStart(8)}`);
@@ -555,7 +612,8 @@ async function main() {
     host = await hostMicro();
     if (!host) console.log('\nhost micro-benchmarks: n/a (build/shell/bench/zelvar_bench missing or failed)');
     else {
-      const lines = ['\nhost micro-benchmarks (real time per operation; MB = MiB of document):'];
+      const lines = ['\nhost micro-benchmarks (real time per operation; the number is MiB of document;' +
+        ' BM_ServeIndex/5/1 asks with the Accept-Encoding Chromium sends):'];
       for (const h of host) {
         const [fn, mb] = h.name.split('/');
         const plain = fn === 'BM_SaveState' ? host.find((x) => x.name === `BM_WriteFsync/${mb}`) : undefined;

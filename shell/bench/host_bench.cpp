@@ -1,5 +1,6 @@
 // Host micro-benchmarks: the state-file save against a bare write + fsync of the same bytes,
-// the bootstrap script of a large document, and GET / of the page that carries it.
+// the bootstrap script of a large document, and GET / of the page that carries it (plain, and
+// with the Accept-Encoding a browser sends).
 
 #include "embedded.h"
 #include "page.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -23,26 +25,43 @@ namespace {
 constexpr std::size_t kMB = std::size_t{1} << 20;
 
 // A document of at least `bytes` bytes shaped like the factory's: customers and invoices with
-// Arabic names and measured lines, as compact JSON.
+// Arabic names and measured lines, as compact JSON, varied like real data so that compression
+// costs what it costs on a real document.
 std::string documentOf(std::size_t bytes) {
-  static const char *const names[] = {"محمد أحمد عبد الحميد", "معرض النجار للموبيليا", "مفروشات الشافعي - طنطا",
-                                      "هاني سامي منصور"};
+  static const char *const first[] = {"محمد", "أحمد",    "محمود", "مصطفى", "علي",
+                                      "حسن",  "إبراهيم", "خالد",  "عمرو",  "هاني"};
+  static const char *const family[] = {"عبد الحميد", "النجار", "الشافعي", "منصور", "سليمان", "البنا", "عثمان", "حجازي"};
+  static const char *const goods[] = {"فوم كثافة 20 أبيض",  "اسفنج ريبوند كثافة 28", "شاسيه فوم سمك 8 سم",
+                                      "مرتبة طبية 120×200", "بولي أول مستورد",       "مخدة فايبر 50×70"};
+  std::uint32_t x = 2463534242U;
+  auto next = [&x](std::uint32_t n) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x % n;
+  };
+  auto num = [&next](std::uint32_t n) { return std::to_string(next(n)); };
   std::string doc = R"({"customers":[)";
-  for (int i = 0; i < 500; ++i) {
-    doc += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i + 1) + R"(,"name":")" + names[i % 4] +
-           R"(","phone":"01012345678","code":)" + std::to_string(i + 1) + R"(,"tier":4})";
+  for (int i = 0; i < 1500; ++i) {
+    doc += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i + 1) + R"(,"name":")" + first[next(10)] + " " +
+           first[next(10)] + " " + family[next(8)] + R"(","phone":"01)" + num(3) + num(100000000) + R"(","code":)" +
+           std::to_string(i + 1) + R"(,"tier":)" + num(5) + "}";
   }
   doc += R"(],"invoices":[)";
-  int id = 1000;
+  int id = 2000;
   while (doc.size() < bytes) {
-    if (id > 1000) {
+    if (id > 2000) {
       doc += ',';
     }
-    doc += R"({"id":)" + std::to_string(id) + R"(,"no":)" + std::to_string(id + 1000) + R"(,"custId":)" +
-           std::to_string(id % 500 + 1) +
-           R"(,"date":"2026-03-14","lines":[{"code":"101","dens":"فوم كثافة 20 أبيض","qty":3,"w":120,"l":195,)"
-           R"("h":10,"price":4500,"disc":0},{"dens":"شاسيه فوم سمك 8 سم","qty":12,"w":160,"l":195,"h":5,"price":175,)"
-           R"("disc":0,"m":2}],"prev":12345,"op":0,"down":0,"note":"تسليم للعميل"})";
+    doc += R"({"id":)" + std::to_string(id) + R"(,"no":)" + std::to_string(id + 1000) + R"(,"custId":)" + num(1500) +
+           R"(,"date":"2026-)" + std::to_string(10 + next(3)) + "-" + std::to_string(10 + next(18)) + R"(","lines":[)";
+    const std::uint32_t lines = 1 + next(4);
+    for (std::uint32_t k = 0; k < lines; ++k) {
+      doc += (k ? "," : "") + std::string(R"({"code":")") + num(900) + R"(","dens":")" + goods[next(6)] +
+             R"(","qty":)" + num(40) + R"(,"w":)" + num(200) + R"(,"l":195,"h":)" + num(25) + R"(,"price":)" +
+             num(9000) + R"(,"disc":0})";
+    }
+    doc += R"(],"prev":)" + num(900000) + R"(,"op":0,"down":)" + num(5000) + R"(,"note":""})";
     ++id;
   }
   doc += R"(],"next":)" + std::to_string(id) + "}";
@@ -151,15 +170,26 @@ void BM_ServeIndex(benchmark::State &state) {
   server.start();
   httplib::Client client("127.0.0.1", listened.port);
   client.set_keep_alive(true);
+  client.set_decompress(false);
+  client.set_read_timeout(300, 0);
+  // Second argument 1: the Accept-Encoding that Chromium sends, so the server may compress.
+  httplib::Headers headers;
+  if (state.range(1) == 1) {
+    headers.emplace("Accept-Encoding", "gzip, deflate, br, zstd");
+  }
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    const httplib::Result res = client.Get("/");
-    if (!res || res->status != 200 || res->body.size() != pageSize) {
+    const httplib::Result res = client.Get("/", headers);
+    const bool plain = !res || !res->has_header("Content-Encoding");
+    if (!res || res->status != 200 || (plain && res->body.size() != pageSize)) {
       state.SkipWithError("GET / failed");
       break;
     }
+    bytes = res->body.size();
   }
   server.stop();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pageSize));
+  state.counters["sent_bytes"] = static_cast<double>(bytes);
 }
 
 } // namespace
@@ -167,6 +197,6 @@ void BM_ServeIndex(benchmark::State &state) {
 BENCHMARK(BM_SaveState)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteFsync)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildInit)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ServeIndex)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeIndex)->Args({5, 0})->Args({5, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
