@@ -398,7 +398,7 @@ export function ItemsTab({ doc, up, perms: given }: ScreenProps & { perms?: Part
       <CategoriesCard doc={doc} apply={apply} />
       <MessageLine note={note} />
       <div className="qv-s-scroll">
-        <table className="qv-s-table qv-s-items">
+        <table className={velka ? 'qv-s-table qv-s-items qv-s-items-velka' : 'qv-s-table qv-s-items'}>
           <thead>
             <tr>
               <th rowSpan={2} />
