@@ -159,6 +159,9 @@ describe('sales invoice editor', () => {
   it('keeps the unsaved draft while other tabs are open, and "مسح الكل" clears it', async () => {
     const page = await openMain();
     await openEditor(page);
+    await page.getByLabel('المطلوب من السيد').fill('مح');
+    await page.getByRole('option', { name: /^2 · محل النور · متبقي عليه 0$/ }).waitFor();
+    await page.screenshot({ path: path.join(SHOTS, 'invoice-editor-suggestions.png') });
     await page.getByLabel('كود العميل').fill('2');
     await page.getByLabel('ملاحظة').fill('تسليم السبت');
     await line(page, 0, 'الكود').fill('3');
@@ -182,6 +185,17 @@ describe('sales invoice editor', () => {
 
   it('a user without the price permission cannot type a price, and the store refuses a forged one', async () => {
     const page = await openMain();
+    await page.getByRole('tab', { name: 'الإعدادات' }).click();
+    // the invoice tabs card of the general settings: tab f switched on under its own name
+    await page.locator('[data-series="f"]').getByLabel('إظهار').check();
+    await page.getByLabel('اسم فاتورة فوم').fill('فاتورة الفوم');
+    await page.getByLabel('اسم فاتورة فوم').press('Enter');
+    await page.screenshot({ path: path.join(SHOTS, 'invoice-tabs-card.png') });
+    await page.getByRole('tab', { name: 'العملاء' }).click();
+    await page.getByRole('button', { name: 'فاتورة الفوم', exact: true }).click();
+    // tab f types its default item code into the empty line
+    expect(await line(page, 0, 'البيان').inputValue()).toBe('فوم كثافة 20');
+    await waitFor(() => JSON.parse(readState(host.root) ?? '{}').stn?.f === 'فاتورة الفوم', 20_000);
     await page.getByRole('tab', { name: 'الإعدادات' }).click();
     await page.getByRole('tab', { name: 'المستخدمين' }).click();
     await page.getByLabel('النوع').selectOption({ label: 'محاسب (يضيف ويعدل)' });

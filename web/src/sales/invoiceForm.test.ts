@@ -208,6 +208,13 @@ describe('filling lines', () => {
     expect(type(doc, blank, 0, values).lines[0]).toMatchObject(expected);
   });
 
+  it('a code typed on to one that names no item takes back what the shorter code filled', () => {
+    const typed = type(doc, blank, 0, { code: '3', qty: '2' });
+    expect(type(doc, typed, 0, { code: '37' }).lines[0]).toEqual({ key: 1, code: '37', qty: '2', w: '', l: '', h: '', dens: '', price: '', disc: '' });
+    const named = type(doc, blank, 0, { dens: 'اسم بخط اليد', code: '37' });
+    expect(named.lines[0].dens).toBe('اسم بخط اليد');
+  });
+
   it('puts the tab default code into each new empty line', () => {
     const f = appendLine(doc, emptyForm(doc, '1'), '1');
     expect(f.lines.map((l) => [l.key, l.code, l.dens, l.auto])).toEqual([

@@ -131,12 +131,19 @@ function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: number): LineF
   return { ...rest, dens: l.dens, price: field(priceForTier(item, tier)), ...lineShape(doc, item) };
 }
 
-/** Typing a code: an item with that stored code fills the name, price, unit and method. */
+/**
+ * Typing a code: an item with that stored code fills the name, price, unit and method. While a
+ * code is typed digit by digit its first digits may name another item; what that item filled
+ * goes again once the code names none, so a line never shows one item's code and another's name.
+ */
 export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: number): LineForm {
   const code = codeDigits(typed);
   const item = itemByStoredCode(doc, code);
-  if (!item) return { ...l, code };
-  return { ...withItem(doc, l, item, tier), code, dens: item.name };
+  if (item) return { ...withItem(doc, l, item, tier), code, dens: item.name };
+  const before = itemByStoredCode(doc, l.code);
+  if (!before || before.name !== l.dens) return { ...l, code };
+  const { u: _u, m: _m, ...rest } = l;
+  return { ...rest, code, dens: '', price: '' };
 }
 
 /** Typing a name: an item found by the name rule fills the price, unit, method and its code. */
