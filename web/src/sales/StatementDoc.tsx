@@ -1,7 +1,8 @@
 // The statement of account as a document: header with logo, title, period and summary, the
 // movement table and the bottom band, laid out at 718 px and scaled to its card on screen. It
 // publishes `__qv99` for the output pipeline while it is on the page.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
+import { flushSync } from 'react-dom';
 import { moneyText } from '../data/money';
 import type { FactoryDoc } from '../data/types';
 import { readPaperSetting } from '../output/dom';
@@ -13,9 +14,13 @@ import './statement.css';
 
 export const BAND_NOTE = 'هذا الكشف حتى تاريخه. في حالة الاختلاف أو طلب مراجعة يرجى التواصل معنا';
 
-/** Rows drawn in the first frame, then per following frame, so a long statement opens at once. */
-const FIRST_ROWS = 150;
-const MORE_ROWS = 600;
+/**
+ * Rows drawn in the first frame; each later frame draws twice as many as the one before, up to
+ * a cap. The browser lays out the whole table again whenever rows are added, so few large
+ * chunks cost far less than many small ones, and the first frame stays short.
+ */
+const FIRST_ROWS = 60;
+const MAX_CHUNK = 500;
 
 const figure = (x: number): string => (x ? moneyText(x) : '');
 
@@ -72,22 +77,65 @@ const MovementRow = memo(function MovementRow({ line, carry }: { line: Statement
   );
 });
 
+/** Rows of one body section. Sections that are full never change, so the browser keeps their layout. */
+const SECTION = 100;
+
+function sections(lines: readonly StatementLine[], shown: number): [number, number][] {
+  const out: [number, number][] = [];
+  for (let from = 0; from < shown; from += SECTION) out.push([from, Math.min(shown, from + SECTION)]);
+  // An empty statement still has its (empty) body.
+  return out.length || lines.length ? out : [[0, 0]];
+}
+
+const Section = memo(function Section({ lines, from, to }: { lines: readonly StatementLine[]; from: number; to: number }) {
+  const rows = [];
+  for (let i = from; i < to; i++) rows.push(<MovementRow key={i} line={lines[i]} carry={!lines[i].entry} />);
+  return <tbody>{rows}</tbody>;
+});
+
 /** How many rows are drawn: all of them a few frames after the statement changes. */
-function useProgressiveRows(lines: readonly StatementLine[]): number {
+function useProgressiveRows(lines: readonly StatementLine[]): { shown: number; complete: () => void } {
   const [state, setState] = useState({ lines, shown: Math.min(lines.length, FIRST_ROWS) });
   const shown = state.lines === lines ? state.shown : Math.min(lines.length, FIRST_ROWS);
   if (state.lines !== lines) setState({ lines, shown });
   useEffect(() => {
     if (shown >= lines.length) return;
-    const next = () => setState((s) => (s.lines === lines ? { lines, shown: Math.min(lines.length, s.shown + MORE_ROWS) } : s));
-    const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(next) : undefined;
-    const t = raf === undefined ? setTimeout(next, 16) : undefined;
+    const grow = () => {
+      const chunk = Math.min(MAX_CHUNK, Math.max(FIRST_ROWS, shown));
+      // Drawn inside this frame, so each chunk is laid out once.
+      flushSync(() => setState((s) => (s.lines === lines ? { lines, shown: Math.min(lines.length, s.shown + chunk) } : s)));
+    };
+    const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(grow) : undefined;
+    const t = raf === undefined ? setTimeout(grow, 16) : undefined;
     return () => {
       if (raf !== undefined) cancelAnimationFrame(raf);
       if (t !== undefined) clearTimeout(t);
     };
   }, [lines, shown]);
-  return shown;
+  const complete = useCallback(() => {
+    flushSync(() => setState((s) => ({ lines: s.lines, shown: s.lines.length })));
+  }, []);
+  return { shown, complete };
+}
+
+/**
+ * The lines that can hold the widest text of a column: the longest descriptions and numbers
+ * and the largest figures. Only these are worded and measured for the table's size.
+ */
+export function widestLines(lines: readonly StatementLine[], keep = 40): StatementLine[] {
+  const picked = new Set<StatementLine>();
+  const digits = (x: number) => (x < 0 ? 1 : 0) + String(Math.round(Math.abs(x) * 100)).length;
+  const keys: ((l: StatementLine) => number)[] = [(l) => l.desc.length, (l) => l.no.length, (l) => digits(l.debit), (l) => digits(l.credit), (l) => digits(l.balance)];
+  for (const key of keys) {
+    const ranked = lines.map((l) => [key(l), l] as const).sort((x, y) => y[0] - x[0]);
+    for (let i = 0; i < Math.min(keep, ranked.length); i++) picked.add(ranked[i][1]);
+  }
+  return [...picked];
+}
+
+export interface StatementDocHandle {
+  /** draws every row now: before the document is captured or printed */
+  complete: () => void;
 }
 
 export interface StatementDocProps {
@@ -107,7 +155,7 @@ interface Qv99 {
   print: () => Promise<void>;
 }
 
-export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
+export function StatementDoc({ doc, side, party, view, handle }: StatementDocProps & { handle?: Ref<StatementDocHandle> }) {
   const wrapRef = useRef<HTMLDivElement>(null);
   const docRef = useRef<HTMLDivElement>(null);
   const [zoom, setZoom] = useState(1);
@@ -131,7 +179,7 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
       title: title.head + title.name + title.tail,
       period: periodText,
       summary,
-      rows: view.lines.map(rowCells),
+      rows: widestLines(view.lines).map(rowCells),
       band: ['الرصيد الحالي', balance, BAND_NOTE],
     }),
     // The texts follow the statement; the summary and band are figures of the same view.
@@ -145,7 +193,10 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [texts, family, generation]);
 
-  const shown = useProgressiveRows(view.lines);
+  const { shown, complete } = useProgressiveRows(view.lines);
+  useImperativeHandle(handle, () => ({ complete }), [complete]);
+  const completeRef = useRef(complete);
+  completeRef.current = complete;
 
   const fitCard = useCallback(() => {
     const w = wrapRef.current?.clientWidth ?? 0;
@@ -191,8 +242,14 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
         return statementDocName(el?.querySelector('.qv-sx-title')?.textContent ?? '', el?.querySelector('.qv-sx-cust')?.textContent ?? '');
       },
       fitCard,
-      make: () => setGeneration((g) => g + 1),
-      print: () => install().rasterPrint(),
+      make: () => {
+        completeRef.current();
+        setGeneration((g) => g + 1);
+      },
+      print: () => {
+        completeRef.current();
+        return install().rasterPrint();
+      },
     };
     const w = window as Window & { __qv99?: Qv99 };
     w.__qv99 = api;
@@ -204,7 +261,7 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
   const px = (n: number | undefined) => (n === undefined ? undefined : n + 'px');
   return (
     <div className="qv-stwrap" ref={wrapRef}>
-      <div className="qv-stcap qv-stx qv-stdoc" ref={docRef} dir="rtl" style={{ zoom }}>
+      <div className="qv-stcap qv-stx qv-stdoc" ref={docRef} dir="rtl" style={{ zoom }} data-lines={view.lines.length}>
         <div className={'qv-sx-head' + (fit?.stacked ? ' qv-sx-stacked' : '')}>
           <div className="qv-sx-logo">{logo ? <img src={logo} alt="" /> : <b>{factory}</b>}</div>
           <div className="qv-sx-info">
@@ -246,11 +303,9 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
               ))}
             </tr>
           </thead>
-          <tbody>
-            {view.lines.slice(0, shown).map((l, i) => (
-              <MovementRow key={i + ':' + l.key} line={l} carry={!l.entry} />
-            ))}
-          </tbody>
+          {sections(view.lines, shown).map(([from, to]) => (
+            <Section key={from} lines={view.lines} from={from} to={to} />
+          ))}
         </table>
         <div
           className={'qv-sx-band' + (fit?.bandWrap ? ' qv-sx-wrap' : '')}

@@ -7,7 +7,7 @@ import { PrintButton, SendBar } from '../output/controls';
 import { recordById } from './indexes';
 import { linkedPartner, type Side } from './ledger';
 import { partnerWord, recordByCode, selectorLabel, sideRecords, sideWord, statementView } from './statement';
-import { StatementDoc } from './StatementDoc';
+import { StatementDoc, type StatementDocHandle } from './StatementDoc';
 
 /**
  * Places other screens fill: the customer's monthly discounts under the statement (with
@@ -26,6 +26,7 @@ export function StatementScreen({ doc, up, side = 'customers' }: ScreenProps & {
   const [to, setTo] = useState('');
   const [merge, setMerge] = useState(true);
   const docRef = useRef<HTMLDivElement>(null);
+  const handle = useRef<StatementDocHandle>(null);
   const today = todayText(new Date());
 
   const records = sideRecords(doc, side);
@@ -55,7 +56,11 @@ export function StatementScreen({ doc, up, side = 'customers' }: ScreenProps & {
   const name = String(party?.name ?? '');
   const phone = String((party as { phone?: unknown } | undefined)?.phone ?? '').trim();
   const Discounts = STATEMENT_SLOTS.monthlyDiscounts;
-  const getDoc = () => docRef.current?.querySelector<HTMLElement>('.qv-stcap.qv-stx') ?? null;
+  // A long statement draws its rows over a few frames; what leaves the screen is always whole.
+  const getDoc = () => {
+    handle.current?.complete();
+    return docRef.current?.querySelector<HTMLElement>('.qv-stcap.qv-stx') ?? null;
+  };
 
   return (
     <div className="qv-s-card qv-card qv-st-screen">
@@ -96,7 +101,7 @@ export function StatementScreen({ doc, up, side = 'customers' }: ScreenProps & {
       {party && view && (
         <>
           <div ref={docRef}>
-            <StatementDoc doc={doc} side={side} party={party} view={view} />
+            <StatementDoc doc={doc} side={side} party={party} view={view} handle={handle} />
           </div>
           {side === 'customers' && Discounts && <Discounts doc={doc} up={up} custId={Number(party.id)} />}
           <SendBar
