@@ -132,13 +132,24 @@ export function fitA5(): void {
     }
   }
   wrap.style.zoom = '1';
+  wrap.style.removeProperty('width');
   // Layout sizes as they lie on the paper: the root's zoom applies to everything inside it
   // (the wrapper's 0.98 transform does not shrink the layout, so it is left out).
   const scale = root.offsetWidth > 0 ? root.getBoundingClientRect().width / root.offsetWidth : 1;
-  const w = (wrap.scrollWidth || wrap.offsetWidth) * scale;
-  const h = wrap.scrollHeight * scale;
-  const k = a5FitZoom(w, h);
-  if (k) wrap.style.zoom = k;
+  const w = wrap.scrollWidth || wrap.offsetWidth;
+  const h = wrap.scrollHeight;
+  let k = a5FitZoom(w * scale, h * scale);
+  if (!k) return;
+  // Held at its measured width, the copy keeps its line breaks and shrinks as a whole. Text at
+  // small sizes does not shrink quite in proportion, so the result is measured again.
+  wrap.style.width = `${w}px`;
+  for (let pass = 0; pass < 4 && k; pass++) {
+    wrap.style.zoom = k;
+    const z: number = Number(k);
+    const again = a5FitZoom(wrap.scrollWidth * z * scale, wrap.scrollHeight * z * scale);
+    if (!again) break;
+    k = (z * Number(again) - 0.001).toFixed(3);
+  }
 }
 
 let fitTimer: ReturnType<typeof setInterval> | undefined;
