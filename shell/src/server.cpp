@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <httplib.h>
 #include <mutex>
@@ -184,6 +185,11 @@ ListenResult WebServer::listen(int first, int count) {
 
 void WebServer::start() {
   impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+  // httplib's stop() does nothing before its loop has begun: a stop right after the start
+  // would leave the loop running and the join waiting for ever.
+  for (int i = 0; i < 2000 && !impl_->http.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void WebServer::stop() {

@@ -154,6 +154,18 @@ TEST(ServeProgram, TakesTheNextPortWhenTheFirstIsTaken) {
   EXPECT_EQ(serve.stop(), 0);
 }
 
+TEST(ServeProgram, SecondStartServesOnAnotherPort) {
+  TempDir first;
+  TempDir second;
+  Serve a(first.path());
+  const std::string urlA = a.addressLine();
+  ASSERT_FALSE(urlA.empty()) << a.log();
+  Serve b(second.path());
+  const std::string urlB = b.addressLine();
+  ASSERT_FALSE(urlB.empty()) << b.log();
+  EXPECT_NE(urlA, urlB);
+}
+
 TEST(ServeProgram, EndsWithListenErrWhenEveryPortIsTaken) {
   TempDir home;
   HeldPorts held;
