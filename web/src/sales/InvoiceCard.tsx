@@ -79,14 +79,17 @@ export function InvoiceCard({ doc, up, inv, open, onToggle, perms: given, today,
     }
   };
 
-  const meta = [String(customer?.name ?? ''), String(inv.date ?? ''), inv.cash ? 'نقدي' : 'آجل'].join(' · ') + (inv.by ? ' · 👤 ' + inv.by : '');
   return (
     <div className="qv-card qv-ic">
       {top}
       <button type="button" className="qv-ic-head" aria-expanded={open} onClick={onToggle}>
         <span className="qv-ic-title">
           <b>{cardTitle(doc, inv)}</b>
-          <span className="qv-ic-meta">{meta}</span>
+          <span className="qv-ic-meta">
+            {String(customer?.name ?? '') + ' · '}
+            <bdi className="qv-s-fig">{String(inv.date ?? '')}</bdi>
+            {' · ' + (inv.cash ? 'نقدي' : 'آجل') + (inv.by ? ' · 👤 ' + inv.by : '')}
+          </span>
         </span>
         <span className="qv-ic-figs">
           <b className="qv-s-fig">{moneyText(total) + ' ج.م'}</b>

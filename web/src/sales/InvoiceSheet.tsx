@@ -107,7 +107,7 @@ export function TobrinSheet({ doc, inv }: SheetProps) {
   return (
     <div className="qv-sheet qv-sheet-tobrin" dir="rtl" {...marks(inv, s.party)}>
       <div className="qv-tb-top">
-        <div className="qv-tb-lines">
+        <div className="qv-tb-firm">
           <div className="qv-tb-address">{TOBRIN_HEAD.address}</div>
           <div className="qv-tb-phone">{TOBRIN_HEAD.phone}</div>
         </div>

@@ -2,7 +2,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
-import { InvoiceCard } from './InvoiceCard';
+import { getDraft, putDraft } from './drafts';
+import { InvoiceCard, SavedInvoice } from './InvoiceCard';
 import { InvoiceList } from './InvoiceList';
 import type { Invoice } from './records';
 import { StatementScreen } from './StatementScreen';
@@ -122,6 +123,21 @@ describe('invoice card', () => {
     m = card(base({ invoices: [inv(10, 42, 1, 0, { tpl: 'tobrin', lines })] }), 10);
     expect(m.container.querySelectorAll('.qv-sheet-tobrin tbody tr').length).toBe(15);
     expect(texts('.qv-sheet-tobrin tbody tr:first-child td')).toEqual(['1', '100', '200', '10', 'فوم سوبر', 'متر مكعب', '1,000', '200']);
+  });
+});
+
+describe('just-saved panel', () => {
+  it('tops the opened card with the next actions; a new invoice discards the drafts, "تم" closes', () => {
+    const calls: string[] = [];
+    m = mount(SavedInvoice, base(), { invId: 11, perms: OWNER, onNew: () => calls.push('new'), onDone: () => calls.push('done') });
+    expect(q('.qv-saved b')?.textContent).toBe('✓ تم حفظ الفاتورة 2002');
+    expect(texts('.qv-saved button')).toEqual(['إرسال صورة', 'إرسال PDF', '🖨 طباعة', 'فاتورة جديدة', 'تم']);
+    expect(q('.qv-ic-body .qv-sheet')).not.toBeNull();
+    putDraft('sale', { custId: 1 });
+    click(button(m.container, 'فاتورة جديدة'));
+    expect(getDraft('sale')).toBeUndefined();
+    click(button(m.container, 'تم'));
+    expect(calls).toEqual(['new', 'done']);
   });
 });
 
