@@ -9,6 +9,7 @@ import {
   DOC_KEY,
   holdPorts,
   launchChromium,
+  PORTS,
   newHome,
   onlyThePage,
   readState,
@@ -30,21 +31,28 @@ afterEach(async () => {
   running.host = running.browsing = undefined;
 });
 
-/** A host on the given port (every other free port held while it starts), or avoiding one. */
+/**
+ * A host on the given port, or on any port but the one to avoid. Other tests' hosts come and
+ * go on the same eight ports, so this waits its turn.
+ */
 async function hostOn(opts: HostOptions, port: { on?: number; avoid?: number }): Promise<Host> {
-  const release = port.on !== undefined ? await holdPorts([port.on]) : await holdPorts(allBut(port.avoid!));
-  try {
-    running.host = await startHost(opts);
-  } finally {
-    await release();
+  for (let attempt = 0; attempt < 60; attempt++) {
+    // Hold every other free port (to land on `on`), or just the one to avoid.
+    const release = await holdPorts(port.on !== undefined ? [port.on] : PORTS.filter((p) => p !== port.avoid));
+    let host: Host | undefined;
+    try {
+      host = await startHost({ ...opts, retries: 0 });
+    } catch {
+      // every port was taken for the moment
+    } finally {
+      await release();
+    }
+    const fits = host && (port.on !== undefined ? host.port === port.on : host.port !== port.avoid);
+    if (fits) return (running.host = host!);
+    await host?.stop();
+    await sleep(200 + Math.random() * 300);
   }
-  if (port.on !== undefined) expect(running.host.port, 'host on the chosen port').toBe(port.on);
-  if (port.avoid !== undefined) expect(running.host.port).not.toBe(port.avoid);
-  return running.host;
-}
-
-function allBut(port: number): number[] {
-  return [47831, 47832, 47833, 47834, 47835, 47836, 47837, 47838].filter((p) => p !== port);
+  throw new Error(`no host on the wanted port ${JSON.stringify(port)}`);
 }
 
 async function openPage(profile: string, url: string): Promise<Page> {

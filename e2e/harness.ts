@@ -1,7 +1,7 @@
 // Shared helpers for the end-to-end tests: a real host (zelvar-serve, or the window
 // program) on a fresh temporary data root, and Debian's Chromium through playwright-core.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, truncateSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -28,6 +28,8 @@ export interface HostOptions {
   env?: Record<string, string>;
   /** How long to wait for the page address (default 10 s). */
   timeoutMs?: number;
+  /** Starts again while every port is taken (other hosts of parallel tests); default 40 times. */
+  retries?: number;
 }
 
 export interface Host {
@@ -75,14 +77,17 @@ export function hostEnv(home: string, tz = 'UTC', extra: Record<string, string> 
 export async function startHost(opts: HostOptions = {}): Promise<Host> {
   const home = opts.home ?? newHome();
   const root = prepareRoot(home, opts);
+  const logFile = path.join(root, 'logs', 'app.log');
   for (let attempt = 0; ; attempt++) {
+    const before = readLog(root).length;
     try {
       return await launch(home, root, opts);
     } catch (e) {
-      const busy = readLog(root).includes('LISTEN-ERR');
-      if (!busy || attempt >= 20) throw e;
-      rmSync(path.join(root, 'logs', 'app.log'), { force: true });
-      await sleep(300);
+      const busy = readLog(root).slice(before).includes('LISTEN-ERR');
+      if (!busy || attempt >= (opts.retries ?? 40)) throw e;
+      // The failed attempt leaves no trace for the test to trip over.
+      truncateSync(logFile, Buffer.byteLength(readLog(root).slice(0, before)));
+      await sleep(250 + Math.random() * 250);
     }
   }
 }
