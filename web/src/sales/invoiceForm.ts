@@ -328,8 +328,20 @@ export function lineRecord(doc: FactoryDoc, l: LineForm): InvoiceLine {
  */
 export function previousBalance(doc: FactoryDoc, c: Customer, editing?: Invoice): number {
   if (editing && Number(editing.custId) === Number(c.id)) return num(editing.prev) - num(editing.op) + num(c.opening);
-  return customerBalance(doc, c, editing ? { exceptInvoice: Number(editing.id) } : {});
+  // A busy customer has thousands of ledger lines; the figure stands until the document changes,
+  // so keystrokes in a line reuse it.
+  let byCustomer = balanceCache.get(doc);
+  if (!byCustomer) balanceCache.set(doc, (byCustomer = new Map()));
+  const key = c.id + ':' + (editing ? editing.id : '');
+  let balance = byCustomer.get(key);
+  if (balance === undefined) {
+    balance = customerBalance(doc, c, editing ? { exceptInvoice: Number(editing.id) } : {});
+    byCustomer.set(key, balance);
+  }
+  return balance;
 }
+
+const balanceCache = new WeakMap<FactoryDoc, Map<string, number>>();
 
 /** The invoice record the form stands for on this document: every line, nothing dropped yet. */
 export interface InvoiceBuild {
