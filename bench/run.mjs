@@ -267,6 +267,14 @@ async function benchSize(browser, size) {
     await sleep(2500);
     await page.waitForLoadState('networkidle').catch(() => {});
     if (tabs.length) await closePopups(page);
+    // the start-up corrections (monthly discounts, cash repairs) should find nothing to do here
+    const startup = await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const d = typeof w.QV_DATA === 'function' ? w.QV_DATA() : null;
+      return d ? { next: d.next, mdisc: d.mdisc?.length ?? 0, fixes: d.fixes?.length ?? 0 } : null;
+    });
+    if (startup && (startup.next !== doc.next || startup.mdisc !== doc.mdisc.length || startup.fixes))
+      console.error(`  note: the start changed the document (next ${doc.next} → ${startup.next}, mdisc ${doc.mdisc.length} → ${startup.mdisc}, fixes ${startup.fixes})`);
 
     // Opening each tab, from the first tab (the first tab from the second one).
     for (const label of TABS) {
@@ -294,13 +302,15 @@ async function benchSize(browser, size) {
     const search = tabs.includes('العملاء') ? await page.$('input[placeholder="بحث بالاسم أو الموبايل"]') : null;
     if (search) {
       const xs = [];
+      let unchanged = 0;
       for (let i = 0; i < runs; i++) {
         await search.evaluate((el) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchType(el, '')));
         const r = /** @type {Settle} */ (await search.evaluate((el) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchType(el, 'محمد'))));
         xs.push(r.settle);
+        if (!r.changed) unchanged++;
       }
       await search.evaluate((el) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchType(el, '')));
-      add('register search "محمد"', xs);
+      add('register search "محمد"', xs, unchanged ? `${unchanged} of ${runs} runs changed nothing on screen` : undefined);
     } else add('register search "محمد"', null, 'n/a (no search field)');
     await sample();
 
@@ -309,6 +319,13 @@ async function benchSize(browser, size) {
     await sample();
 
     // One edit through `up`: the call itself, the screen settling after it, and its script time.
+    // back on the register, whose first row shows the customer that the edit renames
+    await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      w.__benchFind('العملاء')?.click();
+      w.__benchFind('إضافة عميل')?.click();
+    });
+    await sleep(300);
     const hasUp = await page.evaluate(() => typeof (/** @type {any} */ (window).QV_SET) === 'function');
     const target = doc.customers[0].id;
     if (hasUp) {
@@ -438,7 +455,7 @@ async function profileStart(page, cdp, size) {
  * @param {import('playwright-core').Page} page
  * @param {ReturnType<typeof generateFactory>} doc
  * @param {number} n
- * @returns {Promise<[number[] | null, string?]>}
+ * @returns {Promise<[number[] | null, (string | undefined)?]>}
  */
 async function invoiceKeystroke(page, doc, n) {
   const counts = new Map();
@@ -464,23 +481,31 @@ async function invoiceKeystroke(page, doc, n) {
     const byPlaceholder = (/** @type {string} */ p) => inputs.find((i) => i.placeholder === p);
     const codeBox = byPlaceholder('كود العميل');
     if (codeBox) w.__benchType(codeBox, String(code));
-    // The column under the header "العدد" of the lines table.
+    // The first line's cells, by the headers of the lines table.
+    const cols = { code: 'الكود', qty: 'العدد', w: 'العرض', l: 'الطول', h: 'الارتفاع' };
     for (const table of document.querySelectorAll('table')) {
       const heads = [...table.querySelectorAll('th')].map((th) => (th.textContent ?? '').trim());
-      const col = heads.indexOf('العدد');
-      if (col < 0) continue;
+      if (!heads.includes(cols.qty)) continue;
       const row = table.querySelector('tbody tr');
-      const cell = row?.children[col];
-      const input = cell?.querySelector('input');
-      if (input) {
-        input.setAttribute('data-bench', 'qty');
-        return true;
-      }
+      for (const [key, head] of Object.entries(cols)) row?.children[heads.indexOf(head)]?.querySelector('input')?.setAttribute('data-bench', key);
+      return !!document.querySelector('input[data-bench="qty"]');
     }
     return false;
   }, big?.code ?? 1);
   if (!found) return [null, 'n/a (no line quantity input)'];
+  // a cubic-metre line of a real item, as a cashier fills it, before the keystroke that is timed
+  const catM3 = new Set(doc.categories.filter((c) => !c.calc).map((c) => c.id));
+  const item = doc.types.find((t) => t.cat !== undefined && catM3.has(t.cat));
+  for (const [key, value] of [['code', String(item?.code ?? '')], ['w', '120'], ['l', '195'], ['h', '10'], ['qty', '1']]) {
+    await page.evaluate(([k, v]) => {
+      const w = /** @type {any} */ (window);
+      const el = document.querySelector(`input[data-bench="${k}"]`);
+      if (el) w.__benchType(el, v);
+    }, [key, value]);
+    await sleep(150);
+  }
   const xs = [];
+  let unchanged = 0;
   for (let i = 0; i < n; i++) {
     const r = /** @type {Settle} */ (await page.evaluate((k) => {
       const w = /** @type {any} */ (window);
@@ -488,8 +513,9 @@ async function invoiceKeystroke(page, doc, n) {
       return w.__benchSettle(() => w.__benchType(el, String(k + 2)));
     }, i));
     xs.push(r.settle);
+    if (!r.changed) unchanged++;
   }
-  return [xs];
+  return [xs, unchanged ? `${unchanged} of ${n} runs changed nothing on screen` : undefined];
 }
 
 /**
