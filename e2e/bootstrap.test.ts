@@ -96,6 +96,25 @@ describe('pushing', () => {
     expect(await stored(page)).toBe('{"next":9}');
   });
 
+  test('while quillSave is missing the push is retried until it exists', async () => {
+    host = await startHost();
+    const page = await open(host);
+    await sleep(1700);
+    const t0 = Date.now();
+    await page.evaluate((key) => {
+      const w = window as unknown as { quillSave?: unknown };
+      const save = w.quillSave;
+      delete w.quillSave;
+      localStorage.setItem(key, '{"next":"late"}');
+      setTimeout(() => (w.quillSave = save), 1500);
+    }, DOC_KEY);
+    await sleep(1300);
+    expect(readState(host.root)).toBeNull();
+    await waitFor(() => readState(host!.root) === '{"next":"late"}', 3000);
+    // the retry runs every 400 ms: the save comes within one period of quillSave's return
+    expect(Date.now() - t0).toBeLessThan(1500 + 400 + 300);
+  });
+
   test('a write just before leaving the page still reaches the file', async () => {
     host = await startHost({ state: DOC });
     const page = await open(host, false);
