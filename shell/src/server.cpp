@@ -140,6 +140,10 @@ WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
   s.http.set_payload_max_length(kMaxSaveBytes);
   s.http.set_pre_routing_handler([&s](const httplib::Request &req, httplib::Response &res) {
     if (hostAllowed(req.get_header_value("Host"), s.port)) {
+      // Debian's httplib compresses text answers for clients that accept it; on loopback that
+      // only costs time (brotli over a page carrying a 20 MB document takes tens of seconds).
+      // The request object is httplib's own non-const local, so dropping the header is sound.
+      const_cast<httplib::Request &>(req).headers.erase("Accept-Encoding");
       return httplib::Server::HandlerResponse::Unhandled;
     }
     res.status = 403;

@@ -287,6 +287,18 @@ TEST_F(Routes, PageFilesProbeAndMissing) {
   }
 }
 
+TEST_F(Routes, AnswersAreNeverCompressed) {
+  // A browser always offers compression; the page carrying a large document must not wait for it.
+  httplib::Client client("127.0.0.1", port);
+  client.set_decompress(false);
+  for (const char *path : {"/", "/assets/app.js"}) {
+    const auto res = client.Get(path, {{"Accept-Encoding", "gzip, deflate, br"}});
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), "") << path;
+    EXPECT_FALSE(res->body.empty()) << path;
+  }
+}
+
 TEST_F(Routes, ForeignHostIsRefusedOnEveryRoute) {
   const std::string own = ":" + std::to_string(port);
   const std::vector<std::string> foreign{"evil.example" + own, "127.0.0.1:1", "attacker.localhost" + own, "x"};
