@@ -55,9 +55,11 @@ async function hostOn(opts: HostOptions, port: { on?: number; avoid?: number }):
   throw new Error(`no host on the wanted port ${JSON.stringify(port)}`);
 }
 
-async function openPage(profile: string, url: string): Promise<Page> {
+async function openPage(profile: string, url: string, withLocalBackend = false): Promise<Page> {
   running.browsing = await launchChromium({ userDataDir: profile });
-  await onlyThePage(running.browsing.context);
+  // The local backend (a classic script) without the application module, or the page alone.
+  if (withLocalBackend) await running.browsing.context.route('**/assets/*.js', (route) => route.abort());
+  else await onlyThePage(running.browsing.context);
   const page = running.browsing.context.pages()[0] ?? (await running.browsing.context.newPage());
   await page.goto(url);
   return page;
@@ -126,3 +128,48 @@ test('an older copy on another port never replaces a newer state file', async ()
   }
   expect([...seen]).toEqual([NEWER]);
 });
+
+test('an older copy that cannot take the newer file is dropped, and the page opens the file', async () => {
+  const home = newHome();
+  const profile = mkdtempSync(path.join(tmpdir(), 'zelvar-profile-'));
+  const api = 'https://qv-backend.invalid/rest/v1/app_state?id=eq.2';
+
+  let host = await startHost({ home, state: OLDER });
+  running.host = host;
+  const portA = host.port;
+  let page = await openPage(profile, host.url);
+  expect(await stored(page)).toBe(OLDER);
+  await sleep(1800);
+  await closeAll();
+
+  // On B the document outgrows the browser's storage; it reaches the file all the same.
+  host = await hostOn({ home }, { avoid: portA });
+  page = await openPage(profile, host.url, true);
+  page.setDefaultTimeout(90_000);
+  await page.waitForFunction(() => document.getElementById('qv-off-badge')?.textContent);
+  const big = await page.evaluate(async (url) => {
+    const customers = [];
+    for (let i = 1; i <= 70000; i++) customers.push({ id: i, code: i, name: 'عميل مصنع الإسفنج والفوم رقم ' + i + ' — شارع الجمهورية' });
+    const text = JSON.stringify({ customers, next: 70001 });
+    await fetch(url + '&version=eq.1', { method: 'PATCH', body: '{"data":' + text + ',"version":2}' });
+    return text;
+  }, api);
+  await waitFor(() => readState(host.root) === big, 30_000, 100);
+  await closeAll();
+
+  // Back on A: its small older copy cannot be replaced by the big file, so it must go.
+  host = await hostOn({ home }, { on: portA });
+  page = await openPage(profile, host.url, true);
+  page.setDefaultTimeout(90_000);
+  await page.waitForFunction(() => document.getElementById('qv-off-badge')?.textContent);
+  expect(await stored(page)).toBeNull();
+  const count = await page.evaluate(
+    async (url) => ((await (await fetch(url + '&select=data,version')).json()) as { data: { customers: unknown[] } }[])[0].data.customers.length,
+    api,
+  );
+  expect(count).toBe(70000);
+  for (let t = 0; t < 2500; t += 250) {
+    expect(readState(host.root) === big).toBe(true);
+    await sleep(250);
+  }
+}, 180_000);

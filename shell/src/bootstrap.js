@@ -126,9 +126,6 @@ try {
   window.__quillInit = fileText;
 }
 
-// A stored copy known to be older than the state file that could not be replaced: never pushed.
-var staleText = null;
-
 (function adopt() {
   if (fileText === null) return;
   var stored = readKey(KEY);
@@ -143,7 +140,9 @@ var staleText = null;
   var list = syncedList();
   if (list !== null && list.indexOf(fingerprint(fileText)) < 0) {
     if (writeKey(KEY, fileText)) remember(fileText);
-    else staleText = stored;
+    // The newer file does not fit (quota): the older copy must not stay, or the page would
+    // open it and save it over the file. Without a copy the page starts from __quillInit.
+    else removeKey(KEY);
   }
 })();
 
@@ -185,7 +184,7 @@ function newestText() {
 
 function push() {
   var text = newestText();
-  if (typeof text !== 'string' || text === '' || text === lastPushed || text === staleText) return lastSave;
+  if (typeof text !== 'string' || text === '' || text === lastPushed) return lastSave;
   if (typeof window.quillSave === 'function') {
     lastPushed = text;
     remember(text);
