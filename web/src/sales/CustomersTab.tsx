@@ -456,6 +456,8 @@ function Register({ doc, apply, perms }: { doc: FactoryDoc; apply: Apply; perms:
 
 interface SubScreenProps extends ScreenProps {
   perms: SalesPerms;
+  /** switches to the sub-screen of this key */
+  go: (key: string) => void;
 }
 
 interface SubScreen {
@@ -510,7 +512,7 @@ export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: 
           </button>
         ))}
       </div>
-      <Suspense fallback={null}>{current && <current.Screen doc={doc} up={up} perms={perms} />}</Suspense>
+      <Suspense fallback={null}>{current && <current.Screen doc={doc} up={up} perms={perms} go={setKey} />}</Suspense>
     </div>
   );
 }
