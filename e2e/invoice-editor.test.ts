@@ -118,7 +118,8 @@ describe('sales invoice editor', () => {
     // 6,912 + 288 + 600 = 7,800; less 5% = 7,410; tax 1,037.4; transport 150 → 8,597
     expect(await page.locator('.qv-inv-sum').innerText()).toContain('8,597');
     await page.getByRole('button', { name: 'حفظ الفاتورة' }).click();
-    await page.getByText('✓ تم حفظ الفاتورة 2001').waitFor();
+    const panel = page.locator('.qv-saved');
+    await panel.getByText('✓ تم حفظ الفاتورة 2001').waitFor();
 
     const today = await page.evaluate(() => {
       const d = new Date();
@@ -151,8 +152,10 @@ describe('sales invoice editor', () => {
       due: '2026-09-01',
     });
     expect(JSON.parse(readState(host.root) ?? '{}').next).toBe(101);
-    // a fresh editor with the next number
+    // "تم" closes the panel back to a fresh editor with the next number
+    await panel.getByRole('button', { name: 'تم', exact: true }).click();
     await page.getByText('فاتورة بيع رقم 2002').waitFor();
+    expect(await page.getByLabel('كود العميل').inputValue()).toBe('');
     await page.close();
   });
 
@@ -241,10 +244,16 @@ describe('sales invoice editor', () => {
     await line(page, 0, 'الطول').fill('200');
     await line(page, 0, 'الارتفاع').fill('10');
     await page.getByRole('button', { name: 'حفظ الفاتورة' }).click();
-    await page.getByText(/✓ تم حفظ الفاتورة \d+/).waitFor();
+    const panel = page.locator('.qv-saved');
+    await panel.getByText(/✓ تم حفظ الفاتورة \d+/).waitFor();
     const saved = await waitFor(() => stateInvoices().find((i) => i.by === 'clerk1'), 20_000);
     expect(saved).toMatchObject({ custId: 10, disc: 5, lines: [{ dens: 'فوم كثافة 20', price: 4000, qty: 1 }] });
     expect(stateInvoices().some((i) => i.no === 9999)).toBe(false);
+    // with tab f shown, the next invoice is written there: a fresh editor with the tab's item code
+    await panel.getByRole('button', { name: 'فاتورة جديدة', exact: true }).click();
+    await page.locator('.qv-s-subs .qv-s-primary', { hasText: 'فاتورة الفوم' }).waitFor();
+    expect(await page.locator('.qv-saved').count()).toBe(0);
+    expect([await page.getByLabel('كود العميل').inputValue(), await line(page, 0, 'البيان').inputValue()]).toEqual(['', 'فوم كثافة 20']);
     await page.close();
   });
 });

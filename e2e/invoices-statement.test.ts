@@ -1,5 +1,5 @@
 // Saved invoices and the statement of account against the real host: an invoice written in the
-// editor is found in the previous invoices, takes two payments on its card that reach
+// editor opens under the just-saved panel and is found in the previous invoices, takes two payments on its card that reach
 // state.json, prints on one A4 page, and the customer's statement for a period is exported as a PDF under the customer's
 // name. A customer with 2,000 invoices opens a statement without a long frame. Pictures of the
 // list, the card and the statement at two widths go to build/shots.
@@ -111,10 +111,24 @@ describe('invoices and statements', () => {
     await page.locator('tr[data-line="0"] [aria-label^="العدد"]').fill('10');
     await page.getByLabel('ملاحظة').fill('تسليم السبت');
     await page.getByRole('button', { name: 'حفظ الفاتورة' }).click();
-    await page.getByText('✓ تم حفظ الفاتورة 2001').first().waitFor();
 
-    // The card of the new invoice, from the previous invoices (the editor's own tab decides
-    // whether it shows the just-saved panel).
+    // The editor's tab now holds the new invoice's card, opened under the panel of next actions.
+    const panel = page.locator('.qv-saved');
+    await panel.getByText('✓ تم حفظ الفاتورة 2001', { exact: true }).waitFor();
+    expect(await page.locator('.qv-inv').count()).toBe(0);
+    const sheet = page.locator('.qv-ic-body .qv-sheet');
+    expect(await sheet.locator('.qv-sh-bcell').first().innerText()).toContain('رقم 2001');
+    expect(await sheet.locator('.qv-sh-name').innerText()).toBe('مخزن الشرق');
+    expect(await panel.getByRole('button').allInnerTexts()).toEqual(['إرسال صورة', 'إرسال PDF', '🖨 طباعة', 'فاتورة جديدة', 'تم']);
+    await page.screenshot({ path: path.join(SHOTS, 'invoice-saved-1440.png'), fullPage: true });
+    // tab f is hidden in this factory, so the fresh editor is this tab's, with the next number
+    await panel.getByRole('button', { name: 'فاتورة جديدة', exact: true }).click();
+    await page.getByText('فاتورة بيع رقم 2002').waitFor();
+    expect(await page.locator('.qv-saved').count()).toBe(0);
+    expect([await page.getByLabel('كود العميل').inputValue(), await page.getByLabel('ملاحظة').inputValue()]).toEqual(['', '']);
+    expect(await page.locator('tr[data-line="0"] [aria-label^="العدد"]').inputValue()).toBe('');
+
+    // The same card is found again in the previous invoices.
     await page.getByRole('button', { name: 'الفواتير السابقة', exact: true }).click();
     // 2,004 invoices: a page of 100 at a time, highest number first
     expect(await page.locator('.qv-il-row').count()).toBe(100);
