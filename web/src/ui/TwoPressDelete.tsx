@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { ConfirmPress } from './ConfirmPress';
 
 export interface TwoPressDeleteProps {
   onConfirm: () => void;
@@ -9,30 +9,10 @@ export interface TwoPressDeleteProps {
 }
 
 /** Deleting takes two presses; the armed state falls back after 3 seconds. */
-export function TwoPressDelete({ onConfirm, short, disabled, title }: TwoPressDeleteProps) {
-  const [armed, setArmed] = useState(false);
-  useEffect(() => {
-    if (!armed) return;
-    const t = setTimeout(() => setArmed(false), 3000);
-    return () => clearTimeout(t);
-  }, [armed]);
-  const label = short ? (armed ? '؟' : '×') : armed ? 'تأكيد الحذف؟' : 'حذف';
-  return (
-    <button
-      type="button"
-      className={armed ? 'qv-del qv-del-armed' : 'qv-del'}
-      disabled={disabled}
-      title={title}
-      onClick={() => {
-        if (!armed) {
-          setArmed(true);
-          return;
-        }
-        setArmed(false);
-        onConfirm();
-      }}
-    >
-      {label}
-    </button>
+export function TwoPressDelete({ short, ...rest }: TwoPressDeleteProps) {
+  return short ? (
+    <ConfirmPress label="×" armedLabel="؟" {...rest} />
+  ) : (
+    <ConfirmPress label="حذف" armedLabel="تأكيد الحذف؟" {...rest} />
   );
 }
