@@ -1,10 +1,13 @@
 #include "state.h"
 
+#include "json_check.h"
+
 #include "log.h"
 #include "paths.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,11 +63,23 @@ std::string documentFromArgument(std::string_view argument) {
 SaveOutcome saveState(const std::filesystem::path &stateFile, const std::filesystem::path &backups,
                       std::string_view text, std::time_t now) {
   SaveOutcome out;
-  if (!nlohmann::json::accept(text)) {
+  // Checking a large document costs as much as writing it: do both at once, and let the
+  // rename (the only step anyone can see) wait for the verdict.
+  std::filesystem::path tmp = stateFile;
+  tmp += ".tmp";
+  auto check = std::async(std::launch::async, [text] { return isJsonText(text); });
+  const bool written = writeFileSynced(tmp, text).empty();
+  out.valid = check.get();
+  if (!out.valid || !written) {
+    ::unlink(tmp.c_str());
+  }
+  if (!out.valid) {
     return out;
   }
-  out.valid = true;
-  out.stateWritten = replaceDurably(stateFile, text);
+  if (written && std::rename(tmp.c_str(), stateFile.c_str()) == 0) {
+    syncDir(stateFile.parent_path());
+    out.stateWritten = true;
+  }
 
   const std::filesystem::path snapshot = backups / ("state-" + formatDate(now) + ".json");
   struct stat st {};
