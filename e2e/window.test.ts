@@ -1,7 +1,8 @@
-// The real window program (WebKitGTK) under Xvfb: the native quillSave, closing, and the
-// message when there is no display to show a browser on.
+// The real window program (WebKitGTK) under Xvfb: the native quillSave, closing, downloads,
+// addresses handed to the system's browser, and the message when there is no display to show
+// a browser on.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
@@ -52,29 +53,80 @@ describe.skipIf(!display)('the window', () => {
   test('a document stored 100 ms before the close request reaches the state file', async () => {
     const home = newHome();
     const root = prepareRoot(home, { state: DOC });
-    const port = await freePort();
-    driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv(home), stdio: 'ignore' });
-    const base = `http://127.0.0.1:${port}`;
-    await waitForDriver(base);
-    const session = await call(base, 'POST', '/session', {
-      capabilities: {
-        alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(BIN, 'zelvar'), args: ['--automation'] } },
-      },
-    });
-    const id = (session as { sessionId: string }).sessionId;
-    const run = (script: string, args: unknown[] = []) =>
-      call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
-    for (let i = 0; (await run('return typeof window.__quillFlush')) !== 'function'; i++) {
-      if (i > 100) throw new Error('the page never ran the bootstrap');
-      await sleep(100);
-    }
+    const { run, proc } = await drive(home);
     const edit = JSON.stringify({ next: 5, customers: [{ id: 1, name: 'مخزن الشرق' }, { id: 4, name: 'جديد' }] });
     await run('localStorage.setItem(arguments[0], arguments[1]); return true;', [DOC_KEY, edit]);
     await sleep(100);
-    const program = Number(readFileSync(`/proc/${driver.pid}/task/${driver.pid}/children`, 'utf8').trim().split(/\s+/)[0]);
+    const program = Number(readFileSync(`/proc/${proc.pid}/task/${proc.pid}/children`, 'utf8').trim().split(/\s+/)[0]);
     process.kill(program, 'SIGTERM');
     await waitFor(() => readLog(root).includes('WINDOW-CLOSED'), 10_000);
     expect(readState(root)).toBe(edit);
+  });
+
+  test('blob downloads land in ~/Downloads under their Arabic name, the next one beside it with " (2)"', async () => {
+    const home = newHome();
+    const root = prepareRoot(home, { state: DOC });
+    const { run } = await drive(home);
+    const name = 'كشف حساب - مخزن الشرق.pdf';
+    const bytes = [0x25, 0x50, 0x44, 0x46, 0x2d, 0x31, 0x2e, 0x34, 0x0a, 0xe2, 0xe3, 0xcf, 0xd3, 0x00, 0xff, 0x0a];
+    // An attached link clicked, or a detached one given a click event, as jsPDF saves.
+    const save = (attached: boolean) =>
+      run(
+        `const a = document.createElement('a');
+         a.href = URL.createObjectURL(new Blob([new Uint8Array(arguments[0])], { type: 'application/pdf' }));
+         a.download = arguments[1];
+         if (arguments[2]) { document.body.appendChild(a); a.click(); a.remove(); }
+         else a.dispatchEvent(new MouseEvent('click'));
+         return true;`,
+        [bytes, name, attached],
+      );
+    const downloads = path.join(home, 'Downloads');
+    const names = [name, 'كشف حساب - مخزن الشرق (2).pdf'];
+    const saved = (n: string) => readLog(root).includes(`DOWNLOAD ${path.join(downloads, n)}\n`);
+    await save(true);
+    await waitFor(() => saved(names[0]));
+    await save(false);
+    await waitFor(() => saved(names[1]));
+    expect(readdirSync(downloads).sort()).toEqual([...names].sort());
+    for (const n of names) expect([...readFileSync(path.join(downloads, n))]).toEqual(bytes);
+    expect(readLog(root)).not.toContain('DOWNLOAD-ERR');
+  });
+
+  test('a download that cannot be saved is logged as failed, not as saved', async () => {
+    const home = newHome();
+    const root = prepareRoot(home, { state: DOC });
+    writeFileSync(path.join(home, 'Downloads'), 'a file where the folder should be');
+    const { run } = await drive(home);
+    await run(
+      `const a = document.createElement('a');
+       a.href = URL.createObjectURL(new Blob(['x'], { type: 'application/pdf' }));
+       a.download = 'فاتورة-7.pdf'; document.body.appendChild(a); a.click(); a.remove(); return true;`,
+    );
+    const line = await waitFor(() => /^\S+ DOWNLOAD-ERR .*$/m.exec(readLog(root))?.[0]);
+    expect(line).toContain(path.join(home, 'Downloads', 'فاتورة-7.pdf'));
+    expect(readLog(root)).not.toMatch(/ DOWNLOAD \//);
+  });
+
+  test("external addresses reach the system's browser and window.open gets a window; others go nowhere", async () => {
+    const home = newHome();
+    const root = prepareRoot(home, { state: DOC });
+    const opened = fakeBrowser(home);
+    const { run } = await drive(home, { XDG_DATA_HOME: path.join(home, '.local', 'share') });
+    const chat = 'https://wa.me/201012345678?text=x';
+    const link = 'https://example.com/a';
+    // Refused ones first: when the last external address has arrived, they would have too.
+    expect(await run("return window.open('file:///etc/passwd') !== null")).toBe(true);
+    await run("location.href = 'file:///etc/passwd'; return true;");
+    expect(await run('return window.open(arguments[0], "_blank") !== null', [chat])).toBe(true);
+    await run(
+      `const a = document.createElement('a'); a.href = arguments[0]; a.target = '_blank';
+       document.body.appendChild(a); a.click(); a.remove(); return true;`,
+      [link],
+    );
+    await waitFor(() => readOpened(opened).length === 2);
+    expect(readOpened(opened)).toEqual([chat, link]);
+    expect(readLog(root)).toContain(`OPEN-EXTERNAL ${chat}\n`);
+    expect(await run('return location.origin')).toMatch(/^http:\/\/127\.0\.0\.1:\d+$/);
   });
 });
 
@@ -92,6 +144,57 @@ test('without a display it logs WEBVIEW2-MISSING and tells where to get the brow
   );
   expect(readLog(dataRoot(home))).toMatch(/^\S+ START v99\.0\.4-lite data=\S+ url=\S+\n\S+ WEBVIEW2-MISSING\n$/);
 });
+
+/** Starts the window through WebKitWebDriver and waits for the bootstrap; run executes a script. */
+async function drive(home: string, env: Record<string, string> = {}) {
+  const port = await freePort();
+  const proc = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv(home, 'UTC', env), stdio: 'ignore' });
+  driver = proc;
+  const base = `http://127.0.0.1:${port}`;
+  await waitForDriver(base);
+  const session = await call(base, 'POST', '/session', {
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(BIN, 'zelvar'), args: ['--automation'] } },
+    },
+  });
+  const id = (session as { sessionId: string }).sessionId;
+  const run = (script: string, args: unknown[] = []) =>
+    call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
+  for (let i = 0; (await run('return typeof window.__quillFlush')) !== 'function'; i++) {
+    if (i > 100) throw new Error('the page never ran the bootstrap');
+    await sleep(100);
+  }
+  return { run, proc };
+}
+
+/**
+ * The user's default browser for http(s), as GIO finds it: a desktop file under
+ * XDG_DATA_HOME named in XDG_CONFIG_HOME's mimeapps.list, running a script that writes down
+ * each address. Returns the file the addresses go to.
+ */
+function fakeBrowser(home: string): string {
+  const apps = path.join(home, '.local', 'share', 'applications');
+  mkdirSync(apps, { recursive: true });
+  const opened = path.join(home, 'opened.txt');
+  const script = path.join(home, 'browser.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  writeFileSync(
+    path.join(apps, 'zelvar-test-browser.desktop'),
+    '[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n' +
+      `Exec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+  );
+  writeFileSync(
+    path.join(home, '.config', 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=zelvar-test-browser.desktop\n' +
+      'x-scheme-handler/https=zelvar-test-browser.desktop\n',
+  );
+  return opened;
+}
+
+function readOpened(file: string): string[] {
+  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
+}
 
 function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {

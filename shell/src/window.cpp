@@ -1,8 +1,16 @@
 #include "window.h"
 
+#include "address.h"
+#include "download_name.h"
+#include "paths.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <set>
+#include <string>
 #include <webkit2/webkit2.h>
 
 #ifndef ZELVAR_RUNTIME_URL
@@ -21,6 +29,10 @@ constexpr const char *kMissingText = "البرنامج محتاج مكوّن Mic
 constexpr int kWidth = 1440;
 constexpr int kHeight = 940;
 constexpr guint kFlushTimeoutSeconds = 5;
+// A pop-up view that never navigates anywhere is dropped after this long.
+constexpr guint kPopupSeconds = 30;
+constexpr const char *kDownloadPath = "zelvar-path";
+constexpr const char *kDownloadFailed = "zelvar-failed";
 
 // Defines the page's quillSave over the native message handler; its reply is the promise.
 constexpr const char *kBindingScript = "window.quillSave = function (text) {"
@@ -36,6 +48,15 @@ struct WindowState {
   WebKitWebView *view = nullptr;
   GCancellable *cancel = nullptr;
   bool closing = false;
+  std::set<std::string> downloading; // destinations still being written: taken for the next name
+};
+
+// The invisible view a pop-up of the page gets: window.open sees a window, and the address
+// goes to the system's browser instead.
+struct Popup {
+  WindowState *state = nullptr;
+  GtkWidget *view = nullptr;
+  guint drop = 0;
 };
 
 void msgBox(const char *caption, const char *text, bool haveDisplay) {
@@ -128,6 +149,150 @@ void onAutomationStarted(WebKitWebContext * /*context*/, WebKitAutomationSession
   g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationView), data);
 }
 
+// Only http(s) addresses leave the program, through the user's default browser: file:,
+// javascript: and other schemes could run or reveal things on this machine, so they are opened
+// nowhere.
+void openExternally(WindowState *s, const char *uri) {
+  s->options->log(std::string("OPEN-EXTERNAL ") + uri);
+  GdkAppLaunchContext *launch = gdk_display_get_app_launch_context(gtk_widget_get_display(s->window));
+  GError *error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(launch), &error) == FALSE) {
+    s->options->log(std::string("OPEN-EXTERNAL-ERR ") + (error != nullptr ? error->message : uri));
+  }
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  g_object_unref(launch);
+}
+
+const char *navigationUri(WebKitPolicyDecision *decision) {
+  WebKitNavigationAction *action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+// The window shows only its own page: external addresses open outside, the rest is refused.
+gboolean onDecidePolicy(WebKitWebView * /*view*/, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto *s = static_cast<WindowState *>(data);
+  const char *uri = navigationUri(decision);
+  const AddressKind kind = classifyAddress(uri, s->options->url);
+  if (kind == AddressKind::Own) {
+    return FALSE; // WebKit's own handling: navigate, or a download for links that ask for one
+  }
+  if (kind == AddressKind::External) {
+    openExternally(s, uri);
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean dropPopup(gpointer data) {
+  auto *popup = static_cast<Popup *>(data);
+  gtk_widget_destroy(popup->view);
+  g_object_unref(popup->view);
+  delete popup;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean onPopupPolicy(WebKitWebView * /*view*/, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                       gpointer data) {
+  auto *popup = static_cast<Popup *>(data);
+  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    return TRUE;
+  }
+  const std::string uri = navigationUri(decision);
+  if (classifyAddress(uri, popup->state->options->url) == AddressKind::External) {
+    openExternally(popup->state, uri.c_str());
+  }
+  // window.open() without an address shows about:blank first and gets its address later.
+  if (uri.rfind("about:", 0) != 0) {
+    g_source_remove(popup->drop);
+    popup->drop = g_idle_add(dropPopup, popup);
+  }
+  return TRUE;
+}
+
+GtkWidget *onCreate(WebKitWebView *view, WebKitNavigationAction * /*action*/, gpointer data) {
+  auto *popup = new Popup;
+  popup->state = static_cast<WindowState *>(data);
+  popup->view = webkit_web_view_new_with_related_view(view);
+  g_object_ref_sink(popup->view);
+  g_signal_connect(popup->view, "decide-policy", G_CALLBACK(onPopupPolicy), popup);
+  popup->drop = g_timeout_add_seconds(kPopupSeconds, dropPopup, popup);
+  return popup->view;
+}
+
+std::filesystem::path downloadsDir() {
+  const char *special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (special != nullptr && *special != '\0') {
+    return special;
+  }
+  return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+// Into the Downloads folder under the page's name, never over an existing file.
+gboolean onDecideDestination(WebKitDownload *download, const gchar *suggested, gpointer data) {
+  auto *s = static_cast<WindowState *>(data);
+  const std::filesystem::path dir = downloadsDir();
+  // A folder that cannot be made fails the download itself, which logs why.
+  makeDir(dir, true);
+  const std::string name =
+      freeFileName(safeFileName(suggested != nullptr ? suggested : ""), [&](const std::string &candidate) {
+        std::error_code ec;
+        const std::filesystem::path path = dir / candidate;
+        return s->downloading.count(path.string()) > 0 ||
+               std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+      });
+  const std::string path = (dir / name).string();
+  g_object_set_data_full(G_OBJECT(download), kDownloadPath, g_strdup(path.c_str()), g_free);
+  gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (uri == nullptr) {
+    webkit_download_cancel(download); // logged as failed
+    return TRUE;
+  }
+  s->downloading.insert(path);
+  webkit_download_set_allow_overwrite(download, FALSE);
+  // webkit2gtk-4.1 takes a file address here (the 6.0 API a path).
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+void onDownloadFailed(WebKitDownload *download, GError *error, gpointer data) {
+  auto *s = static_cast<WindowState *>(data);
+  g_object_set_data(G_OBJECT(download), kDownloadFailed, GINT_TO_POINTER(1));
+  const auto *path = static_cast<const char *>(g_object_get_data(G_OBJECT(download), kDownloadPath));
+  std::string line = "DOWNLOAD-ERR ";
+  if (path != nullptr) {
+    line += std::string(path) + ": ";
+  }
+  s->options->log(line + (error != nullptr ? error->message : "failed"));
+}
+
+// Comes after "failed" too.
+void onDownloadFinished(WebKitDownload *download, gpointer data) {
+  auto *s = static_cast<WindowState *>(data);
+  const auto *path = static_cast<const char *>(g_object_get_data(G_OBJECT(download), kDownloadPath));
+  if (path == nullptr) {
+    return;
+  }
+  s->downloading.erase(path);
+  if (g_object_get_data(G_OBJECT(download), kDownloadFailed) == nullptr) {
+    s->options->log(std::string("DOWNLOAD ") + path);
+  }
+}
+
+void onDownloadStarted(WebKitWebContext * /*context*/, WebKitDownload *download, gpointer data) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), data);
+  g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), data);
+  g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), data);
+}
+
 // The icons of the carried page tree (icons/icon-<size>.png), for the title bar and task list.
 GList *loadIcons(const FileTree *tree) {
   GList *icons = nullptr;
@@ -175,6 +340,7 @@ int openWindow(const WindowOptions &options) {
   state.options = &options;
   state.cancel = g_cancellable_new();
 
+  g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), &state);
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), &state);
@@ -190,6 +356,9 @@ int openWindow(const WindowOptions &options) {
 
   WebKitSettings *settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The page opens the customer's chat after an export has been built, past the click that
+  // asked for it; every pop-up goes to the system's browser anyway (onCreate).
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
   GtkWidget *viewWidget =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
@@ -206,6 +375,9 @@ int openWindow(const WindowOptions &options) {
   state.view = WEBKIT_WEB_VIEW(viewWidget);
   g_signal_connect(state.view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   g_signal_connect(state.view, "close", G_CALLBACK(onViewClose), &state);
+  g_signal_connect(state.view, "decide-policy", G_CALLBACK(onDecidePolicy), &state);
+  g_signal_connect(state.view, "create", G_CALLBACK(onCreate), &state);
+  // "print" stays WebKit's own: window.print() shows GTK's print dialog over the window.
 
   state.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(state.window), kTitle);
