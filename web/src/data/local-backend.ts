@@ -3,6 +3,7 @@
 // fetch, clock, the host's save bridge) as arguments; localonly.ts wires it to the window.
 import { BACKEND_KEY, BACKEND_URL, LOGIN_DOMAIN } from './backend-config';
 import type { MergeResult } from './merge';
+import { TextResponse } from './text-response';
 
 export interface OfflineConfig {
   site: string;
@@ -327,7 +328,7 @@ type Answer = { status: number; text: string };
 const json = (value: unknown, status = 200): Answer => ({ status, text: JSON.stringify(value) });
 
 function toResponse(a: Answer): Response {
-  return new Response(a.text, { status: a.status, headers: { 'Content-Type': 'application/json' } });
+  return new TextResponse(a.text, { status: a.status, headers: { 'Content-Type': 'application/json' } });
 }
 
 function intFrom(text: string | null, fallback: number): number {

@@ -1,5 +1,6 @@
 // Version-first read of the factory document: a full read first asks for the version alone and
 // answers the cached text when it has not moved; a hidden page answers from the cache outright.
+import { TextResponse } from './text-response';
 
 export interface SyncStats {
   versionChecks: number;
@@ -21,7 +22,7 @@ export function newSyncStats(): SyncStats {
 const STATE_PATH = '/rest/v1/app_state?';
 
 function textAnswer(text: string): Response {
-  return new Response(text, {
+  return new TextResponse(text, {
     status: 200,
     statusText: 'OK',
     headers: { 'Content-Type': 'application/json; charset=utf-8' },
