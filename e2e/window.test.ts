@@ -130,19 +130,27 @@ describe.skipIf(!display)('the window', () => {
   });
 });
 
-test('without a display it logs WEBVIEW2-MISSING and tells where to get the browser', () => {
-  const home = newHome();
-  const env = hostEnv(home);
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
-  const result = spawnSync(path.join(BIN, 'zelvar'), [], { env, encoding: 'utf8', timeout: 20_000 });
-  expect(result.status).toBe(1);
-  expect(result.stderr).toContain(
-    'الزلفار - نظام المصنع\n\nالبرنامج محتاج مكوّن Microsoft Edge WebView2، وهو مش متسطّب على الجهاز ده.\n\n' +
-      'نزّله من صفحة مايكروسوفت (اسمه Evergreen Bootstrapper، حجمه صغير ومجاني) وبعدها افتح البرنامج تاني:\n' +
-      'https://developer.microsoft.com/microsoft-edge/webview2/\n',
-  );
-  expect(readLog(dataRoot(home))).toMatch(/^\S+ START v99\.0\.4-lite data=\S+ url=\S+\n\S+ WEBVIEW2-MISSING\n$/);
+test('without a display it logs WEBVIEW2-MISSING and tells where to get the browser', async () => {
+  // Hosts of tests running beside this one can hold every port for a moment: start again then.
+  for (let attempt = 0; ; attempt++) {
+    const home = newHome();
+    const env = hostEnv(home);
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const result = spawnSync(path.join(BIN, 'zelvar'), [], { env, encoding: 'utf8', timeout: 20_000 });
+    if (readLog(dataRoot(home)).includes('LISTEN-ERR') && attempt < 40) {
+      await sleep(250 + Math.random() * 250);
+      continue;
+    }
+    expect(result.status).toBe(1);
+    expect(result.stderr).toContain(
+      'الزلفار - نظام المصنع\n\nالبرنامج محتاج مكوّن Microsoft Edge WebView2، وهو مش متسطّب على الجهاز ده.\n\n' +
+        'نزّله من صفحة مايكروسوفت (اسمه Evergreen Bootstrapper، حجمه صغير ومجاني) وبعدها افتح البرنامج تاني:\n' +
+        'https://developer.microsoft.com/microsoft-edge/webview2/\n',
+    );
+    expect(readLog(dataRoot(home))).toMatch(/^\S+ START v99\.0\.4-lite data=\S+ url=\S+\n\S+ WEBVIEW2-MISSING\n$/);
+    return;
+  }
 });
 
 /** Starts the window through WebKitWebDriver and waits for the bootstrap; run executes a script. */
