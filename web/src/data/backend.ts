@@ -1,6 +1,7 @@
 // The backend client: token sign-in, the three tables and the remote procedures, all through
 // fetch. In the desktop program the local backend answers these requests inside the page.
 import { BACKEND_KEY, BACKEND_URL } from './backend-config';
+import { forgetBody, stateBody } from './state-body';
 
 export interface TokenAnswer {
   access_token: string;
@@ -123,11 +124,17 @@ export function createBackend(opts: BackendOptions = {}): Backend {
     },
 
     async writeDoc(tok, fid, data, version) {
-      const res = await doFetch(`${base}/rest/v1/app_state?id=eq.${fid}&version=eq.${version}`, {
-        method: 'PATCH',
-        headers: headers(tok, { Prefer: 'return=representation' }),
-        body: JSON.stringify({ data, version: version + 1 }),
-      });
+      const payload = stateBody(data, version + 1);
+      let res: Response;
+      try {
+        res = await doFetch(`${base}/rest/v1/app_state?id=eq.${fid}&version=eq.${version}`, {
+          method: 'PATCH',
+          headers: headers(tok, { Prefer: 'return=representation' }),
+          body: payload,
+        });
+      } finally {
+        forgetBody(payload);
+      }
       if (!res.ok) throw new Error('تعذر الحفظ');
       const ans = await body(res);
       if (!Array.isArray(ans) || ans.length === 0) return null;

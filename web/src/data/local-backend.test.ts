@@ -16,6 +16,7 @@ import {
   type BackendEnv,
 } from './local-backend';
 import { mergeDocs } from './merge';
+import { forgetBody, stateBody } from './state-body';
 import { BACKEND_URL } from './backend-config';
 
 /** Browser storage with the engines' behaviour at the quota: setItem throws and keeps the old value. */
@@ -214,6 +215,46 @@ describe('local backend start and app_state', () => {
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
     const r = await t.rpc('create_user', JSON.parse('{"__proto__":{"p_name":"sneaky","p_password":"12345678"}}'));
     expect(r.body).toEqual({ message: USER_MESSAGES.badName });
+  });
+});
+
+describe("the page's own document writes", () => {
+  const doc = { customers: [{ id: 1, name: 'مصنع الشرق' }], users: [{ id: 'u1', name: 'hany', role: 'adder', factory_id: null, pw: pwHash('secret12') }], next: 2 };
+  const patch = (t: ReturnType<typeof setup>, body: string) =>
+    t.call('/rest/v1/app_state?id=eq.2&version=eq.1', { method: 'PATCH', body });
+
+  it('stores the text of a body the page made without parsing it, and reads the document from it later', async () => {
+    const t = setup({ storage: new QuotaStorage(300) });
+    const body = stateBody(doc, 2);
+    const parse = vi.spyOn(JSON, 'parse');
+    try {
+      await t.backend.fetch(api('/rest/v1/app_state?id=eq.2&version=eq.1'), { method: 'PATCH', body });
+      expect(parse).not.toHaveBeenCalled();
+    } finally {
+      parse.mockRestore();
+      forgetBody(body);
+    }
+    // Over the quota: the very text goes to the host, and the accounts still come out of it.
+    expect(t.pushed).toEqual([JSON.stringify(doc)]);
+    expect(t.backend.status()).toEqual({ pending: 1, version: 2 });
+    expect((await t.read()).body).toEqual([{ data: doc, version: 2 }]);
+    expect((await t.rpc('list_users', {})).body).toEqual([{ id: 'u1', name: 'hany', role: 'adder', factory_id: null }]);
+  });
+
+  it.each([
+    ['spaced', (b: string) => b.replace('{"data":', '{ "data": '), true],
+    ['with another field', (b: string) => b.replace('{"data":', '{"x":1,"data":'), true],
+    ['with a list for data', () => '{"data":[1],"version":2}', false],
+    ['cut short', (b: string) => b.slice(0, -2), false],
+  ])('takes a body that is not the one made (%s) the long way', async (_what, change, stored) => {
+    const t = setup();
+    const made = stateBody(doc, 2);
+    try {
+      expect((await patch(t, change(made))).body).toEqual([{ id: 2, version: stored ? 2 : 1 }]);
+    } finally {
+      forgetBody(made);
+    }
+    expect(t.storage.getItem(DATA)).toBe(stored ? JSON.stringify(doc) : null);
   });
 });
 

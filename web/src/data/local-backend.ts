@@ -3,6 +3,7 @@
 // fetch, clock, the host's save bridge) as arguments; localonly.ts wires it to the window.
 import { BACKEND_KEY, BACKEND_URL, LOGIN_DOMAIN } from './backend-config';
 import type { MergeResult } from './merge';
+import { madeDataText } from './state-body';
 import { TextResponse } from './text-response';
 
 export interface OfflineConfig {
@@ -639,6 +640,12 @@ export function createLocalBackend(env: BackendEnv) {
   }
 
   function stateWrite(bodyText: string): Answer {
+    // The page's own write carries the document's text: stored as it is, parsed only if needed.
+    const made = madeDataText(bodyText);
+    if (made !== null) {
+      saveLocal(undefined, true, made);
+      return json([{ id: cfg.fid, version }]);
+    }
     const body = parse(bodyText);
     const data = own(body, 'data');
     // Only a document is stored: a body with a missing, empty or non-object `data` must not
