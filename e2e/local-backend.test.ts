@@ -3,7 +3,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
@@ -22,6 +21,7 @@ import {
   type Browsing,
   type Host,
 } from './harness';
+import { call, freePort, waitForDriver } from './webdriver';
 
 const API = 'https://qv-backend.invalid/rest/v1/app_state?id=eq.2';
 const LOCAL_TEXT = 'نسخة محلية — كل البيانات محفوظة على هذا الجهاز';
@@ -224,33 +224,3 @@ describe.skipIf(!process.env.DISPLAY)('local backend in the window', () => {
     await second.close(2);
   }, 240_000);
 });
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitForDriver(base: string): Promise<void> {
-  for (let i = 0; i < 100; i++) {
-    if (await fetch(`${base}/status`).then((r) => r.ok, () => false)) return;
-    await sleep(100);
-  }
-  throw new Error('WebKitWebDriver did not start');
-}
-
-async function call(base: string, method: string, route: string, body?: unknown): Promise<unknown> {
-  const res = await fetch(base + route, {
-    method,
-    headers: { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = (await res.json()) as { value: unknown };
-  if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value).slice(0, 500)}`);
-  return json.value;
-}

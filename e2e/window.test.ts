@@ -3,7 +3,6 @@
 // a browser on.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
 import {
@@ -23,6 +22,7 @@ import {
   waitFor,
   type Host,
 } from './harness';
+import { call, freePort, waitForDriver } from './webdriver';
 
 const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }] });
 const display = Boolean(process.env.DISPLAY);
@@ -131,14 +131,14 @@ describe.skipIf(!display)('the window', () => {
 });
 
 test('without a display it logs WEBVIEW2-MISSING and tells where to get the browser', async () => {
-  // Hosts of tests running beside this one can hold every port for a moment: start again then.
-  for (let attempt = 0; ; attempt++) {
+  // Hosts of tests running beside this one can hold every port for a while: start again then.
+  for (const end = Date.now() + 40_000; ; ) {
     const home = newHome();
     const env = hostEnv(home);
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     const result = spawnSync(path.join(BIN, 'zelvar'), [], { env, encoding: 'utf8', timeout: 20_000 });
-    if (readLog(dataRoot(home)).includes('LISTEN-ERR') && attempt < 40) {
+    if (readLog(dataRoot(home)).includes('LISTEN-ERR') && Date.now() < end) {
       await sleep(250 + Math.random() * 250);
       continue;
     }
@@ -153,26 +153,51 @@ test('without a display it logs WEBVIEW2-MISSING and tells where to get the brow
   }
 });
 
-/** Starts the window through WebKitWebDriver and waits for the bootstrap; run executes a script. */
+/**
+ * Starts the window through WebKitWebDriver and waits for the bootstrap; run executes a script.
+ * Starts again while hosts of tests running beside this one hold every port.
+ */
 async function drive(home: string, env: Record<string, string> = {}) {
-  const port = await freePort();
-  const proc = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv(home, 'UTC', env), stdio: 'ignore' });
-  driver = proc;
-  const base = `http://127.0.0.1:${port}`;
-  await waitForDriver(base);
-  const session = await call(base, 'POST', '/session', {
-    capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(BIN, 'zelvar'), args: ['--automation'] } },
-    },
-  });
-  const id = (session as { sessionId: string }).sessionId;
-  const run = (script: string, args: unknown[] = []) =>
-    call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
-  for (let i = 0; (await run('return typeof window.__quillFlush')) !== 'function'; i++) {
-    if (i > 100) throw new Error('the page never ran the bootstrap');
-    await sleep(100);
+  const root = dataRoot(home);
+  const busy = (from: number) => readLog(root).slice(from).includes('LISTEN-ERR');
+  for (const end = Date.now() + 40_000; ; ) {
+    const before = readLog(root).length;
+    const port = await freePort();
+    const proc = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv(home, 'UTC', env), stdio: 'ignore' });
+    driver = proc;
+    const base = `http://127.0.0.1:${port}`;
+    await waitForDriver(base);
+    let failure: unknown;
+    const session = call(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(BIN, 'zelvar'), args: ['--automation'] } },
+      },
+    }).then(
+      (value) => (value as { sessionId: string }).sessionId,
+      (e: unknown) => void (failure = e),
+    );
+    let settled = false;
+    const refused = (async () => {
+      while (!settled && !busy(before)) await sleep(50);
+    })();
+    const id = await Promise.race([session, refused]);
+    settled = true;
+    if (!id) {
+      if (!busy(before) || Date.now() > end) throw failure ?? new Error('no session');
+      proc.kill('SIGTERM');
+      // The failed start leaves no trace for the test to trip over.
+      writeFileSync(path.join(root, 'logs', 'app.log'), readLog(root).slice(0, before));
+      await sleep(250 + Math.random() * 250);
+      continue;
+    }
+    const run = (script: string, args: unknown[] = []) =>
+      call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
+    for (let i = 0; (await run('return typeof window.__quillFlush')) !== 'function'; i++) {
+      if (i > 100) throw new Error('the page never ran the bootstrap');
+      await sleep(100);
+    }
+    return { run, proc };
   }
-  return { run, proc };
 }
 
 /**
@@ -202,37 +227,4 @@ function fakeBrowser(home: string): string {
 
 function readOpened(file: string): string[] {
   return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
-}
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitForDriver(base: string): Promise<void> {
-  for (let i = 0; i < 100; i++) {
-    const ok = await fetch(`${base}/status`)
-      .then((r) => r.ok)
-      .catch(() => false);
-    if (ok) return;
-    await sleep(100);
-  }
-  throw new Error('WebKitWebDriver did not start');
-}
-
-async function call(base: string, method: string, route: string, body?: unknown): Promise<unknown> {
-  const res = await fetch(base + route, {
-    method,
-    headers: { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = (await res.json()) as { value: unknown };
-  if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
-  return json.value;
 }
