@@ -29,10 +29,13 @@ const display = Boolean(process.env.DISPLAY);
 
 let host: Host | undefined;
 let driver: ChildProcess | undefined;
+let program: number | undefined; // the window WebKitWebDriver started
 afterEach(async () => {
   await host?.stop();
+  // The driver leaves its window running when it goes, holding a port until Xvfb ends.
+  if (program !== undefined) await endProcess(program);
   driver?.kill('SIGTERM');
-  host = driver = undefined;
+  host = driver = program = undefined;
 });
 
 describe.skipIf(!display)('the window', () => {
@@ -190,6 +193,7 @@ async function drive(home: string, env: Record<string, string> = {}) {
       await sleep(250 + Math.random() * 250);
       continue;
     }
+    program = Number(readFileSync(`/proc/${proc.pid}/task/${proc.pid}/children`, 'utf8').trim().split(/\s+/)[0]);
     const run = (script: string, args: unknown[] = []) =>
       call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
     for (let i = 0; (await run('return typeof window.__quillFlush')) !== 'function'; i++) {
@@ -227,4 +231,19 @@ function fakeBrowser(home: string): string {
 
 function readOpened(file: string): string[] {
   return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
+}
+
+/** SIGTERM, then SIGKILL after 10 s; done once the process is gone or a zombie. */
+async function endProcess(pid: number): Promise<void> {
+  const alive = () => {
+    try {
+      return !/^\d+ \(.*\) Z /.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+    } catch {
+      return false;
+    }
+  };
+  if (!alive()) return;
+  process.kill(pid, 'SIGTERM');
+  for (let i = 0; i < 200 && alive(); i++) await sleep(50);
+  if (alive()) process.kill(pid, 'SIGKILL');
 }
