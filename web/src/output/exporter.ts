@@ -89,6 +89,14 @@ export function download(file: Blob, name: string, keepMs: number): void {
   }, keepMs);
 }
 
+/** Several files one after another: WebKit keeps only the last of downloads started together. */
+export async function downloadEach(files: readonly File[], keepMs: number, gapMs = 400): Promise<void> {
+  for (let i = 0; i < files.length; i++) {
+    if (i > 0) await new Promise((resolve) => setTimeout(resolve, gapMs));
+    download(files[i], files[i].name, keepMs);
+  }
+}
+
 /** Downloads first (opening the chat first makes browsers block the download), then the chat. */
 export function deliver(file: Blob, name: string, doc: HTMLElement | null, chat?: Chat): void {
   const to = chat ?? (doc ? chatFor(doc) : { number: '', name: '', url: chatAddress('') });

@@ -3,7 +3,7 @@
 
 import { loadImg, measure, slicePages, widestNeed, exportTypography } from './capture';
 import { StyleLog, readPaperSetting, sleep } from './dom';
-import { download } from './exporter';
+import { downloadEach } from './exporter';
 import { htmlToImage, loadLibs } from './libs';
 import { snapshotImageNames } from './names';
 import { pagePoints } from './paper';
@@ -109,10 +109,10 @@ export async function snapshot(el: HTMLElement, base: string, format: 'png' | 'p
       return SNAPSHOT_NOTES.shared;
     } catch (e) {
       if (e instanceof DOMException && e.name === 'AbortError') return '';
-      for (const f of files) download(f, f.name, 4000);
+      await downloadEach(files, 4000);
       return SNAPSHOT_NOTES.sharedFailed;
     }
   }
-  for (const f of files) download(f, f.name, 4000);
+  await downloadEach(files, 4000);
   return opts.pdfButton ? SNAPSHOT_NOTES.downloadedPdfButton : SNAPSHOT_NOTES.downloaded;
 }
