@@ -43,10 +43,10 @@ export interface BackendOptions {
   fetch?: typeof fetch;
 }
 
+// json() rather than text() and a parse: an answer made inside the page may offer its value.
 async function body(res: Response): Promise<unknown> {
   try {
-    const text = await res.text();
-    return text ? JSON.parse(text) : null;
+    return await res.json();
   } catch {
     return null;
   }
@@ -119,8 +119,16 @@ export function createBackend(opts: BackendOptions = {}): Backend {
       const { ok, rows } = await get(tok, `/rest/v1/app_state?id=eq.${fid}&select=data,version`);
       if (!ok) throw new Error('تعذر تحميل البيانات');
       if (!rows.length) throw new Error('لا يوجد سجل بيانات على السيرفر');
-      const v = Number(field(rows[0], 'version'));
-      return { data: field(rows[0], 'data'), version: Number.isFinite(v) ? v : 0 };
+      const row = rows[0];
+      const v = Number(field(row, 'version'));
+      // The document is taken only when asked for: a load that finds the version it holds never
+      // needs it, and a local answer makes it on demand.
+      return {
+        get data() {
+          return field(row, 'data');
+        },
+        version: Number.isFinite(v) ? v : 0,
+      };
     },
 
     async writeDoc(tok, fid, data, version) {

@@ -241,6 +241,46 @@ describe("the page's own document writes", () => {
     expect((await t.rpc('list_users', {})).body).toEqual([{ id: 'u1', name: 'hany', role: 'adder', factory_id: null }]);
   });
 
+  it('answers the next read with its version at once and parses the document only when it is taken', async () => {
+    const t = setup();
+    const body = stateBody(doc, 2);
+    await patch(t, body);
+    forgetBody(body);
+    const r = await t.backend.fetch(api('/rest/v1/app_state?id=eq.2&select=data,version'));
+    const parse = vi.spyOn(JSON, 'parse');
+    try {
+      const rows = (await r.json()) as { data: unknown; version: number }[];
+      expect(rows[0].version).toBe(2);
+      expect(parse).not.toHaveBeenCalled();
+      expect(rows[0].data).toEqual(doc);
+    } finally {
+      parse.mockRestore();
+    }
+    expect(JSON.parse(await r.text())).toEqual([{ data: doc, version: 2 }]);
+  });
+
+  it('reads a stored text once in full, then like its own writes; a damaged one reads as its row always did', async () => {
+    const readRows = async (t: ReturnType<typeof setup>) =>
+      (await t.backend.fetch(api('/rest/v1/app_state?id=eq.2&select=data,version'))).json() as Promise<{ data: unknown; version: number }[]>;
+    const stored = (text: string) => {
+      const storage = new QuotaStorage();
+      storage.setItem(DATA, text);
+      return setup({ storage });
+    };
+    const t = stored(JSON.stringify(doc));
+    expect(await readRows(t)).toEqual([{ data: doc, version: 1 }]);
+    const parse = vi.spyOn(JSON, 'parse');
+    try {
+      const rows = await readRows(t);
+      expect([rows[0].version, parse.mock.calls.length]).toEqual([1, 0]);
+    } finally {
+      parse.mockRestore();
+    }
+    await expect(readRows(stored('{"next":'))).rejects.toThrow(SyntaxError);
+    // Not a document alone, yet a row with a repeated key once spliced in: answered as before.
+    expect(await readRows(stored('{"a":1},"version":7,"x":{"y":2}'))).toEqual([{ data: { a: 1 }, version: 1, x: { y: 2 } }]);
+  });
+
   it.each([
     ['spaced', (b: string) => b.replace('{"data":', '{ "data": '), true],
     ['with another field', (b: string) => b.replace('{"data":', '{"x":1,"data":'), true],

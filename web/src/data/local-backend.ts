@@ -324,12 +324,12 @@ export interface BadgeState {
   conflicts: ConflictNote[];
 }
 
-type Answer = { status: number; text: string };
+type Answer = { status: number; text: string; value?: () => unknown };
 
 const json = (value: unknown, status = 200): Answer => ({ status, text: JSON.stringify(value) });
 
 function toResponse(a: Answer): Response {
-  return new TextResponse(a.text, { status: a.status, headers: { 'Content-Type': 'application/json' } });
+  return new TextResponse(a.text, { status: a.status, headers: { 'Content-Type': 'application/json' } }, a.value);
 }
 
 function intFrom(text: string | null, fallback: number): number {
@@ -352,6 +352,9 @@ export function createLocalBackend(env: BackendEnv) {
 
   let docText: string | null = null;
   let docObj: unknown = undefined; // parsed lazily: most requests only need the text
+  // The text is known to be a JSON object (this page wrote it or has parsed it), not merely a
+  // stored text that starts like one.
+  let docValid = false;
   let version = 1;
   let pending = 0;
   let onlineFirst = false;
@@ -406,13 +409,18 @@ export function createLocalBackend(env: BackendEnv) {
   }
 
   function currentDoc(): Obj {
-    if (docObj === undefined) docObj = parse(docText) ?? {};
+    if (docObj === undefined) {
+      docObj = parse(docText);
+      docValid = isObj(docObj);
+      docObj ??= {};
+    }
     return isObj(docObj) ? docObj : {};
   }
 
   function saveLocal(doc: unknown, bump: boolean, text?: string) {
     docObj = doc;
     docText = text ?? JSON.stringify(doc);
+    docValid = true;
     if (bump) {
       version += 1;
       pending += 1;
@@ -426,6 +434,7 @@ export function createLocalBackend(env: BackendEnv) {
   function start() {
     const stored = get(keys.data);
     docText = looksLikeDoc(stored) ? stored : null;
+    docValid = false;
     version = intFrom(get(keys.ver), 1);
     pending = intFrom(get(keys.pending), 0);
 
@@ -447,6 +456,7 @@ export function createLocalBackend(env: BackendEnv) {
           if (isObj(data)) {
             docObj = data;
             docText = JSON.stringify(data);
+            docValid = true;
             writeData(docText);
             setSmall(keys.base, docText);
           }
@@ -668,7 +678,31 @@ export function createLocalBackend(env: BackendEnv) {
     // A version-only read answers the version alone: it is asked precisely to avoid the
     // document's text.
     if (select !== null && !select.includes('data')) return json([{ version }]);
-    return { status: 200, text: stateRowText() };
+    return { status: 200, text: stateRowText(), value: rowValue(docText ?? '{}', version) };
+  }
+
+  // The row's value without a second parse: once the text is known to be a document, a reader
+  // that only compares versions (the store after its own write, its poll) never pays for one.
+  function rowValue(text: string, v: number): () => unknown {
+    let known = docValid;
+    return () => {
+      if (known) {
+        return [
+          {
+            get data(): unknown {
+              return JSON.parse(text);
+            },
+            version: v,
+          },
+        ];
+      }
+      const data = parse(text);
+      // A damaged stored text reads exactly as the row's text always did.
+      if (!isObj(data)) return JSON.parse('[{"data":' + text + ',"version":' + v + '}]') as unknown;
+      known = true;
+      if (text === docText) docValid = true;
+      return [{ data, version: v }];
+    };
   }
 
   // ------------------------------------------------------------ online modes
@@ -722,6 +756,7 @@ export function createLocalBackend(env: BackendEnv) {
 
     docObj = result.doc;
     docText = JSON.stringify(result.doc);
+    docValid = true;
     writeData(docText);
     setSmall(keys.base, docText);
     version = next;
@@ -751,6 +786,7 @@ export function createLocalBackend(env: BackendEnv) {
         if (isObj(data)) {
           docObj = data;
           docText = JSON.stringify(data);
+          docValid = true;
           writeData(docText);
           setSmall(keys.base, docText);
           version = Number(own(row, 'version')) || 1;

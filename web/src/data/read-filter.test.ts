@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createReadFilter, newSyncStats } from './read-filter';
+import { TextResponse } from './text-response';
 
 const BASE = 'https://qv-backend.invalid/rest/v1/app_state?';
 
@@ -72,5 +73,20 @@ describe('version-first read filter', () => {
     const f = createReadFilter(inner, { hidden: () => false, stats: newSyncStats(), cache });
     expect(await (await f(BASE + 'id=eq.2&select=data,version')).json()).toEqual([{ data: {}, version: 1 }]);
     expect(cache.size).toBe(0);
+  });
+
+  it('passes on the value a local answer offers, fresh and from the cache', async () => {
+    const text = '[{"data":{"v":1},"version":1}]';
+    const value = vi.fn(() => [{ data: 'offered', version: 1 }]);
+    const inner = vi.fn(async (input: RequestInfo | URL) =>
+      String(input).endsWith('select=version') ? new Response('[{"version":1}]') : new TextResponse(text, {}, value),
+    ) as unknown as typeof fetch;
+    const f = createReadFilter(inner, { hidden: () => false, stats: newSyncStats(), cache: new Map() });
+    for (let i = 0; i < 2; i++) {
+      const r = await f(BASE + 'id=eq.2&select=data,version');
+      expect([await r.json(), await r.text()]).toEqual([[{ data: 'offered', version: 1 }], text]);
+    }
+    expect(inner).toHaveBeenCalledTimes(3);
+    expect(value).toHaveBeenCalledTimes(2);
   });
 });

@@ -1,6 +1,6 @@
 // Version-first read of the factory document: a full read first asks for the version alone and
 // answers the cached text when it has not moved; a hidden page answers from the cache outright.
-import { TextResponse } from './text-response';
+import { jsonValueOf, TextResponse } from './text-response';
 
 export interface SyncStats {
   versionChecks: number;
@@ -13,6 +13,8 @@ export interface SyncStats {
 export interface CachedRow {
   version: number;
   text: string;
+  /** The answer's value as its maker offered it (see TextResponse). */
+  value?: () => unknown;
 }
 
 export function newSyncStats(): SyncStats {
@@ -21,12 +23,16 @@ export function newSyncStats(): SyncStats {
 
 const STATE_PATH = '/rest/v1/app_state?';
 
-function textAnswer(text: string): Response {
-  return new TextResponse(text, {
-    status: 200,
-    statusText: 'OK',
-    headers: { 'Content-Type': 'application/json; charset=utf-8' },
-  });
+function textAnswer(text: string, value?: () => unknown): Response {
+  return new TextResponse(
+    text,
+    {
+      status: 200,
+      statusText: 'OK',
+      headers: { 'Content-Type': 'application/json; charset=utf-8' },
+    },
+    value,
+  );
 }
 
 export function createReadFilter(
@@ -54,7 +60,7 @@ export function createReadFilter(
     if (cached && opts.hidden()) {
       stats.pausedWhenHidden++;
       stats.bytesFromCache += cached.text.length;
-      return textAnswer(cached.text);
+      return textAnswer(cached.text, cached.value);
     }
 
     const versionAddress = address.slice(0, at + STATE_PATH.length) + 'id=eq.' + id + '&select=version';
@@ -75,14 +81,15 @@ export function createReadFilter(
     if (version !== undefined && fresh && fresh.version === version) {
       stats.cacheHits++;
       stats.bytesFromCache += fresh.text.length;
-      return textAnswer(fresh.text);
+      return textAnswer(fresh.text, fresh.value);
     }
 
     stats.dataDownloads++;
     const full = await inner(input, init);
     if (!full.ok) return full;
     const text = await full.text();
-    if (typeof version === 'number') cache.set(id, { version, text });
-    return textAnswer(text);
+    const value = jsonValueOf(full);
+    if (typeof version === 'number') cache.set(id, value ? { version, text, value } : { version, text });
+    return textAnswer(text, value);
   };
 }

@@ -1,6 +1,7 @@
 // An in-memory backend speaking the REST contract, and a store wired to it, for the tests.
 import { createBackend } from './backend';
 import { createStore, SESSION_KEY, type KeyValue } from './store';
+import { TextResponse } from './text-response';
 
 const BASE = 'https://backend.test';
 export const OWNER_TOKEN = 'local-owner-token';
@@ -33,7 +34,7 @@ export interface Call {
 }
 
 /** An in-memory backend speaking the REST contract, with knobs for conflicts and outages. */
-export function fakeServer(doc: Record<string, unknown> = { customers: [], next: 1 }) {
+export function fakeServer(doc: Record<string, unknown> = { customers: [], next: 1 }, offerRows = false) {
   const srv = {
     doc: doc as Record<string, unknown>,
     version: 1,
@@ -44,6 +45,8 @@ export function fakeServer(doc: Record<string, unknown> = { customers: [], next:
     otherWrite: (d: Record<string, unknown>) => ({ ...d, other: ((d.other as number) ?? 0) + 1 }),
     roles: new Map<string, { role: string; factory_id: number | null }>([[OWNER_TOKEN, { role: 'owner', factory_id: 2 }]]),
     users: new Map<string, string>(),
+    /** How often a reader took the document out of a row offered with its value (offerRows). */
+    dataTaken: 0,
   };
   const json = (v: unknown, status = 200) => new Response(JSON.stringify(v), { status });
   const fetch = async (input: RequestInfo | URL, init: RequestInit = {}) => {
@@ -73,7 +76,20 @@ export function fakeServer(doc: Record<string, unknown> = { customers: [], next:
     if (p === '/rest/v1/factories') return json([{ id: 2, name: 'الزلفار' }]);
     if (p.startsWith('/rest/v1/rpc/')) return json([]);
     if (p === '/rest/v1/app_state') {
-      if (method === 'GET') return json([{ data: srv.doc, version: srv.version }]);
+      if (method === 'GET') {
+        const row = { data: srv.doc, version: srv.version };
+        if (!offerRows) return json([row]);
+        // As the local backend answers: the value beside the text, the document made on demand.
+        return new TextResponse(JSON.stringify([row]), {}, () => [
+          {
+            get data() {
+              srv.dataTaken++;
+              return structuredClone(row.data);
+            },
+            version: row.version,
+          },
+        ]);
+      }
       if (srv.conflicts > 0) {
         srv.conflicts--;
         srv.doc = srv.otherWrite(srv.doc);
@@ -91,8 +107,8 @@ export function fakeServer(doc: Record<string, unknown> = { customers: [], next:
   return { srv, fetch };
 }
 
-export function setup(opts: { token?: string; doc?: Record<string, unknown>; visible?: () => boolean } = {}) {
-  const { srv, fetch } = fakeServer(opts.doc);
+export function setup(opts: { token?: string; doc?: Record<string, unknown>; visible?: () => boolean; offerRows?: boolean } = {}) {
+  const { srv, fetch } = fakeServer(opts.doc, opts.offerRows);
   const local = new Mem();
   local.setItem(SESSION_KEY, JSON.stringify({ access: opts.token ?? OWNER_TOKEN, refresh: opts.token ?? OWNER_TOKEN, exp: 0 }));
   const win: Record<string, unknown> & { addEventListener: () => void } = { addEventListener: () => undefined };

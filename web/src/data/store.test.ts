@@ -271,6 +271,20 @@ describe('start, sign-in and polling', () => {
     expect(patches(srv)).toHaveLength(1);
   });
 
+  it('takes the document out of a read only when its version is new to it', async () => {
+    const { srv, store } = make({ offerRows: true });
+    await ready(store);
+    expect(srv.dataTaken).toBe(1);
+    store.up(addCustomer('أ'));
+    expect(await store.flush()).toBe(true);
+    await vi.advanceTimersByTimeAsync(15000);
+    expect([patches(srv).length, srv.dataTaken]).toEqual([1, 1]);
+    srv.doc = { ...srv.doc, customers: [{ id: 5, name: 'من جهاز تاني' }] };
+    srv.version++;
+    await vi.advanceTimersByTimeAsync(15000);
+    expect([srv.dataTaken, store.getState().data?.customers[0].name]).toEqual([2, 'من جهاز تاني']);
+  });
+
   it('the host-name rules never match the loopback address', async () => {
     const { store } = make();
     await ready(store);

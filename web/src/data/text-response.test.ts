@@ -31,4 +31,12 @@ describe('an answer that keeps its text', () => {
     await expect(new TextResponse('{nope').json()).rejects.toThrow(SyntaxError);
     expect(new TextResponse('', { status: 400 }).ok).toBe(false);
   });
+
+  it('answers json() with the value it was given, clones included, and bytes with its text', async () => {
+    const value = { made: 'on demand' };
+    const r = new TextResponse('{"made":"from text"}', {}, () => value);
+    expect(await r.json()).toBe(value);
+    expect(await r.clone().json()).toBe(value);
+    expect(await new Response(r.body).text()).toBe('{"made":"from text"}');
+  });
 });
