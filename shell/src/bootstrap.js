@@ -187,7 +187,6 @@ function push() {
   if (typeof text !== 'string' || text === '' || text === lastPushed) return lastSave;
   if (typeof window.quillSave === 'function') {
     lastPushed = text;
-    remember(text);
     try {
       lastSave = Promise.resolve(window.quillSave(text)).then(noop, function () {
         // Not saved: let the next push try the same text again.
@@ -197,6 +196,8 @@ function push() {
       lastPushed = null;
       lastSave = Promise.resolve();
     }
+    // Taken while the host writes: the fingerprint of a large document is a pass over it.
+    remember(text);
     return lastSave;
   }
   if (!retryPending) {
