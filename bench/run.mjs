@@ -396,7 +396,9 @@ async function benchSize(browser, size) {
     add('floor: localStorage.setItem', floors.quota ? null : floors.set, floors.quota || undefined);
     add('floor: host save (quillSave POST → state.json)', floors.hasSave ? floors.save : null, floors.hasSave ? undefined : 'n/a (no quillSave)');
     await sample();
-    peakUsed = Math.max(peakUsed, floors.heapWithCopy);
+    // The floors' own parsed copies (and their garbage) are the bench's, not the page's: kept
+    // apart from the page's peak.
+    const floorHeap = floors.heapWithCopy;
     const saved = readFileSync(statePath, 'utf8');
     if (floors.hasSave && saved.length !== floors.chars) console.error(`  warning: state.json holds ${saved.length} characters after the floor saves, the page sent ${floors.chars}`);
 
@@ -404,7 +406,7 @@ async function benchSize(browser, size) {
     return {
       size, end, chars: text.length, bytes: Buffer.byteLength(text), counts: collectionSizes(doc), tabs,
       storageHoldsDocument: floors.inStorage,
-      heap: { peakUsedMB: peakUsed / 1e6, peakTotalMB: peakTotal / 1e6, perDocumentMB: peakUsed / Buffer.byteLength(text) },
+      heap: { peakUsedMB: peakUsed / 1e6, peakTotalMB: peakTotal / 1e6, perDocumentMB: peakUsed / Buffer.byteLength(text), withFloorCopiesMB: floorHeap / 1e6 },
       rows: rows.map((r) => ({ ...r, ratio: r.ms !== null && parse ? r.ms / parse : null })),
     };
   } finally {
@@ -597,7 +599,7 @@ function printTable(r) {
   const lines = [];
   lines.push(`\n${r.size}: ${(r.chars / 1e6).toFixed(2)} M characters (${(r.bytes / 1e6).toFixed(2)} MB), ` +
     `${r.counts.customers} customers, ${r.counts.invoices} invoices, ${r.counts.cashbook} cashbook; ` +
-    `peak JS heap ${r.heap.peakUsedMB.toFixed(0)} MB used / ${r.heap.peakTotalMB.toFixed(0)} MB allocated = ${r.heap.perDocumentMB.toFixed(1)}× the document's bytes (page and libraries included)` +
+    `peak JS heap ${r.heap.peakUsedMB.toFixed(0)} MB used / ${r.heap.peakTotalMB.toFixed(0)} MB allocated = ${r.heap.perDocumentMB.toFixed(1)}× the document's bytes (page and libraries included; ${r.heap.withFloorCopiesMB.toFixed(0)} MB while the floors' parsed copies were alive)` +
     (r.storageHoldsDocument ? '' : '; the browser storage does not hold the document'));
   const w = Math.max(...r.rows.map((x) => x.name.length));
   lines.push(`  ${'measure'.padEnd(w)}  ${'ms'.padStart(9)}  ${'× parse'.padStart(8)}`);
