@@ -40,7 +40,7 @@ public:
       if (c == '{' || c == '[') {
         ++p_;
         skipSpace();
-        if (p_ != end_ && *p_ == (c == '{' ? '}' : ']')) {
+        if (p_ != end_ && *p_ == closer(static_cast<char>(c))) {
           ++p_; // empty container: a complete value
         } else {
           open.push_back(static_cast<char>(c));
@@ -69,7 +69,7 @@ public:
           }
           break;
         }
-        if (d != (top == '{' ? '}' : ']')) {
+        if (d != closer(top)) {
           return false;
         }
         open.pop_back();
@@ -80,6 +80,8 @@ public:
 private:
   const std::uint8_t *p_;
   const std::uint8_t *end_;
+
+  static std::uint8_t closer(char open) { return open == '{' ? '}' : ']'; }
 
   void skipSpace() {
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
