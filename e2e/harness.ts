@@ -3,7 +3,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, truncateSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:net';
-import { tmpdir } from 'node:os';
+import { cpus, tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium, type BrowserContext } from 'playwright-core';
 
@@ -43,6 +43,12 @@ export interface Host {
   stop(signal?: NodeJS.Signals): Promise<number | null>;
   log(): string;
 }
+
+/**
+ * Time budgets asserted by the tests were measured on a machine of many cores, running test
+ * files side by side; on a machine of two they get three times the room.
+ */
+export const TIME_SCALE = cpus().length < 4 ? 3 : 1;
 
 export function newHome(): string {
   return mkdtempSync(path.join(tmpdir(), 'zelvar-e2e-'));

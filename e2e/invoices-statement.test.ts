@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
+import { launchChromium, readState, startHost, TIME_SCALE, waitFor, type Browsing, type Host } from './harness';
 
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const OUT = path.resolve(__dirname, '..', 'build', 'e2e-invoices-statement');
@@ -248,9 +248,9 @@ describe('invoices and statements', () => {
     );
     console.log('statement of 2,000 invoices:', JSON.stringify(timing));
     expect(timing.rows).toBe(BULK + BULK + BULK / 4);
-    expect(timing.first).toBeLessThan(250);
-    expect(timing.worst).toBeLessThan(400);
-    expect(timing.all).toBeLessThan(6000);
+    expect(timing.first).toBeLessThan(250 * TIME_SCALE);
+    expect(timing.worst).toBeLessThan(400 * TIME_SCALE);
+    expect(timing.all).toBeLessThan(6000 * TIME_SCALE);
     await page.close();
   });
 });

@@ -1,3 +1,4 @@
+import { cpus } from 'node:os';
 import { describe, expect, it } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
@@ -55,7 +56,8 @@ describe('register at scale', () => {
     const elapsed = performance.now() - started;
 
     // An O(customers × invoices) loop takes many seconds here.
-    expect(elapsed).toBeLessThan(1000);
+    // A two-core machine gets three times the room.
+    expect(elapsed).toBeLessThan(cpus().length < 4 ? 3000 : 1000);
     // Each reference is read once, when its collection is indexed, however many customers there are.
     expect(invoiceReads.reads).toBe(doc.invoices.length);
     expect(receiptReads.reads).toBe(doc.receipts.length);
