@@ -314,6 +314,10 @@ async function benchSize(browser, size) {
     } else add('register search "محمد"', null, 'n/a (no search field)');
     await sample();
 
+    // The customers tab's sub-screens: the invoice list, and the statement of the biggest customer.
+    for (const [name, xs, note] of await subScreens(page, doc, runs)) add(name, xs, note);
+    await sample();
+
     // One keystroke in an invoice line, for the customer with the most invoices.
     add('invoice line keystroke', ...(await invoiceKeystroke(page, doc, runs)));
     await sample();
@@ -459,6 +463,56 @@ async function profileStart(page, cdp, size) {
  * @param {number} n
  * @returns {Promise<[number[] | null, (string | undefined)?]>}
  */
+/**
+ * Opening "الفواتير السابقة" from the register, and the statement of the customer with the most
+ * invoices (typed by code) until it has drawn every row.
+ * @param {import('playwright-core').Page} page
+ * @param {any} doc
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function subScreens(page, doc, n) {
+  const counts = new Map();
+  for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);
+  const [bigId, bigCount] = [...counts.entries()].sort((a, b) => b[1] - a[1])[0] ?? [];
+  const big = doc.customers.find((/** @type {any} */ c) => c.id === bigId);
+  const statementName = `statement of the biggest customer (${bigCount ?? 0} invoices)`;
+  /** @param {string} label */
+  const press = (label) =>
+    page.evaluate((l) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, label);
+  const home = await press('العملاء');
+  if (!home) return [['open previous invoices', null, 'n/a (no customers tab)'], [statementName, null, 'n/a (no customers tab)']];
+  /** @type {[string, number[] | null, string?][]} */
+  const rows = [];
+  const list = [];
+  for (let i = 0; i < n; i++) {
+    await press('إضافة عميل');
+    const r = await press('الفواتير السابقة');
+    if (!r) break;
+    list.push(r.settle);
+  }
+  rows.push(['open previous invoices', list.length ? list : null, list.length ? undefined : 'n/a (no invoice list)']);
+  const st = [];
+  for (let i = 0; i < n; i++) {
+    await press('إضافة عميل');
+    if (!(await press('كشف حساب العميل'))) break;
+    const r = /** @type {Settle | null} */ (await page.evaluate((code) => {
+      const w = /** @type {any} */ (window);
+      const box = /** @type {HTMLInputElement | null} */ (document.querySelector('input.qv-s-code[placeholder="كود العميل"]'));
+      return box ? w.__benchSettle(() => w.__benchType(box, String(code))) : null;
+    }, big?.code ?? 1));
+    if (!r) break;
+    st.push(r.settle);
+  }
+  rows.push([statementName, st.length ? st : null, st.length ? 'until every row is drawn' : 'n/a (no statement screen)']);
+  await press('إضافة عميل');
+  return rows;
+}
+
 async function invoiceKeystroke(page, doc, n) {
   const counts = new Map();
   for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);
