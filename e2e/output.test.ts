@@ -231,7 +231,7 @@ const prints = (p: Page) => p.evaluate(() => (window as unknown as { __prints: n
 const hostNamesPdfs = (p: Page) => p.evaluate(() => !!document.getElementById('qv-desk-init'));
 
 async function mount(p: Page, node: N): Promise<void> {
-  await p.evaluate((spec) => {
+  await p.evaluate((tree) => {
     const make = (n: N): HTMLElement => {
       const el = document.createElement(n.tag);
       if (n.cls) el.className = n.cls;
@@ -241,7 +241,7 @@ async function mount(p: Page, node: N): Promise<void> {
       for (const k of n.kids ?? []) el.appendChild(make(k));
       return el;
     };
-    document.body.appendChild(make(spec));
+    document.body.appendChild(make(tree));
   }, node);
 }
 
