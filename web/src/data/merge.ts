@@ -1,6 +1,8 @@
 // Three-way record merge of the local document against the server's, used by the reconnect
 // sync. The local edit wins; every record edited on both sides is reported once.
 
+import { MAIN_COLLECTIONS } from './types';
+
 type Rec = Record<string, unknown>;
 type Doc = Record<string, unknown>;
 
@@ -17,19 +19,7 @@ export interface MergeResult {
   conflicts: MergeConflict[];
 }
 
-export const MERGED_COLLECTIONS = [
-  'customers',
-  'suppliers',
-  'types',
-  'invoices',
-  'receipts',
-  'purchases',
-  'payouts',
-  'cashbook',
-  'rets',
-  'xst',
-  'mdisc',
-] as const;
+export const MERGED_COLLECTIONS = [...MAIN_COLLECTIONS, 'rets', 'xst', 'mdisc'] as const;
 
 const merged = new Set<string>(MERGED_COLLECTIONS);
 
