@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { DEFAULT_END, SIZES, generateFactory, type GeneratedFactory } from './generate.mjs';
 import { normalizeDoc } from '../web/src/data/document';
 import { invoiceTotal, lineAmount } from '../web/src/sales/invoice';
-import { customerBalance, supplierBalance } from '../web/src/sales/ledger';
-import type { Invoice } from '../web/src/sales/records';
+import { customerBalance, supplierBalance } from '../web/src/parties/ledger';
+import type { Invoice } from '../web/src/data/records';
 
 const doc = generateFactory({ size: 'S', variant: 3 });
 const near = (a: number, b: number) => Math.abs(a - b) < 1e-6;

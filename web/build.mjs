@@ -13,9 +13,9 @@ const out = path.join(root, 'build', 'app');
 // Their order in the page is set by index.html, not here.
 export const classicScripts = [
   { name: 'merge.js', entry: 'src/data/merge.ts' },
-  { name: 'localonly.js', entry: 'src/data/localonly.ts' },
+  { name: 'localonly.js', entry: 'src/app/localonly.ts' },
   { name: 'qv-sync96.js', entry: 'src/data/qv-sync96.ts' },
-  { name: 'qv-version.js', entry: 'src/data/qv-version.ts', global: '__qvVersionLib' },
+  { name: 'qv-version.js', entry: 'src/app/qv-version.ts', global: '__qvVersionLib' },
   { name: 'qv-print81.js', entry: 'src/output/print81.ts' },
 ];
 

@@ -1,5 +1,5 @@
 // Helpers every screen shares over the factory document. Pure: no storage, no clock.
-import type { Customer } from '../sales/records';
+import type { Customer } from './records';
 import { MAIN_COLLECTIONS, type FactoryDoc } from './types';
 
 function isObject(x: unknown): x is Record<string, unknown> {

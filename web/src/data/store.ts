@@ -1,7 +1,6 @@
 // The application store: sign-in, the current factory's document, and the save loop that writes
 // queued changes with compare-and-swap. Screens read its state and change the document only
 // through `up`.
-import { createContext, useContext, useSyncExternalStore } from 'react';
 import { createBackend, type Backend, type FactoryRow } from './backend';
 import { LOGIN_DOMAIN } from './backend-config';
 import { normalizeDoc } from './document';
@@ -797,16 +796,4 @@ export function getAppStore(): Store {
     appStore.start();
   }
   return appStore;
-}
-
-/** Lets a test or a second root hand its own store to the screens. */
-export const StoreContext = createContext<Store | null>(null);
-
-export function useStoreApi(): Store {
-  return useContext(StoreContext) ?? getAppStore();
-}
-
-export function useStore(): StoreState {
-  const store = useStoreApi();
-  return useSyncExternalStore(store.subscribe, store.getState, store.getState);
 }

@@ -8,7 +8,7 @@ import type {
   Receipt,
   Return,
   StatementEntry,
-} from '../sales/records';
+} from './records';
 
 /** A record of any collection: every record carries its id from the document's `next` counter. */
 export interface BaseRecord {

@@ -3,9 +3,9 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
 import { CustomersTab } from './CustomersTab';
-import type { Customer, Invoice } from './records';
+import type { Customer, Invoice } from '../data/records';
 import { button, buttons, click, mount, type Mounted, type } from './testHarness';
-import type { SalesPerms } from './usePerms';
+import type { SalesPerms } from '../ui/usePerms';
 
 const OWNER: SalesPerms = { price: true, disc: true, owner: true };
 const CLERK: SalesPerms = { price: false, disc: false, owner: false };

@@ -28,10 +28,10 @@ import { InvoiceList } from './InvoiceList';
 import { INVOICE_SUB_SCREENS } from './InvoiceTabs';
 import { invoiceTitle, isPaidRemainder, PAID_TOLERANCE, unpaidRemainder } from './invoice';
 import { TIER_DISPLAY_ORDER, TIER_NAMES, tierName } from './items';
-import { customerBalance, linkedNet, linkedPartner } from './ledger';
-import type { Customer } from './records';
+import { customerBalance, linkedNet, linkedPartner } from '../parties/ledger';
+import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
-import { useSalesPerms, type SalesPerms } from './usePerms';
+import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 
 /** Rows shown at a time; "عرض المزيد" adds as many again. */

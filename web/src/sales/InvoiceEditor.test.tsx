@@ -7,7 +7,7 @@ import { discardAllDrafts } from './drafts';
 import { InvoiceEditor, type InvoiceEditorProps } from './InvoiceEditor';
 import { InvoiceTabsCard } from './InvoiceTabsCard';
 import { button, buttons, click, mount, type, type Mounted } from './testHarness';
-import type { SalesPerms } from './usePerms';
+import type { SalesPerms } from '../ui/usePerms';
 
 const OWNER: SalesPerms = { price: true, disc: true, owner: true };
 const CLERK: SalesPerms = { price: true, disc: true, owner: false };

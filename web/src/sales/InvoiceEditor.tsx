@@ -37,11 +37,11 @@ import {
   type LineForm,
 } from './invoiceForm';
 import { addNamedItems, CUBIC_METRE, priceText } from './items';
-import { customerBalance } from './ledger';
-import { custodians } from './payments';
+import { customerBalance } from '../parties/ledger';
+import { custodians } from '../data/payment-methods';
 import { ProfitPanel } from './ProfitPanel';
-import type { Customer, Invoice, InvoiceLine, Series } from './records';
-import { useSalesPerms, type SalesPerms } from './usePerms';
+import type { Customer, Invoice, InvoiceLine, Series } from '../data/records';
+import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 import './invoice-editor.css';
 

@@ -5,10 +5,10 @@ import { flushSync } from 'react-dom';
 import { moneyText } from '../data/money';
 import type { ScreenProps } from '../data/screen';
 import { PrintButton } from '../output/controls';
-import { recordById } from './indexes';
+import { recordById } from '../parties/indexes';
 import { InvoiceCard } from './InvoiceCard';
 import { filterInvoices, listRow, listSums, listTitle, NO_FILTERS, noteChoices, seriesChoices, type ListFilters } from './invoiceList';
-import type { SalesPerms } from './usePerms';
+import type { SalesPerms } from '../ui/usePerms';
 import './sales.css';
 import './invoices.css';
 

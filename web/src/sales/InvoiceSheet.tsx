@@ -3,7 +3,7 @@
 import type { ComponentType } from 'react';
 import type { FactoryDoc } from '../data/types';
 import { invoiceNoText, isDeliveryNote } from './invoice';
-import type { Invoice } from './records';
+import type { Invoice } from '../data/records';
 import {
   factoryName,
   sheetLogo,

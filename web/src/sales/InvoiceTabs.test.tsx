@@ -5,7 +5,7 @@ import type { FactoryDoc } from '../data/types';
 import { CustomersTab } from './CustomersTab';
 import { discardAllDrafts } from './drafts';
 import { button, click, mount, type, type Mounted } from './testHarness';
-import type { SalesPerms } from './usePerms';
+import type { SalesPerms } from '../ui/usePerms';
 
 const OWNER: SalesPerms = { price: true, disc: true, owner: true };
 

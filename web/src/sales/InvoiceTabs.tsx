@@ -4,12 +4,12 @@
 import { useState, type ComponentType } from 'react';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
-import { recordById } from './indexes';
+import { recordById } from '../parties/indexes';
 import { isTabShown, tabName } from './invoice';
 import { SavedInvoice } from './InvoiceCard';
 import { InvoiceEditor } from './InvoiceEditor';
-import type { Series } from './records';
-import type { SalesPerms } from './usePerms';
+import type { Series } from '../data/records';
+import type { SalesPerms } from '../ui/usePerms';
 
 export interface InvoiceTabProps extends ScreenProps {
   perms: SalesPerms;

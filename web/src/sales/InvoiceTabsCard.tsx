@@ -6,7 +6,7 @@ import type { FactoryDoc } from '../data/types';
 import { badNote, MessageLine, type Note } from '../ui/MessageLine';
 import { DEFAULT_TAB_NAMES, isTabShown, SERIES } from './invoice';
 import { setTabFirst, setTabName, setTabShown } from './invoiceTabs';
-import type { Series } from './records';
+import type { Series } from '../data/records';
 import './sales.css';
 
 const NOTE =

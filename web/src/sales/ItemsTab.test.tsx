@@ -4,9 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
 import { ItemsTab } from './ItemsTab';
-import type { Item } from './records';
+import type { Item } from '../data/records';
 import { blur, button, buttons, click, mount, type Mounted, type } from './testHarness';
-import type { SalesPerms } from './usePerms';
+import type { SalesPerms } from '../ui/usePerms';
 
 const OWNER: SalesPerms = { price: true, disc: true, owner: true };
 const CLERK: SalesPerms = { price: false, disc: false, owner: false };

@@ -27,9 +27,9 @@ import {
   UNITS,
 } from './items';
 import { LiveInput } from './LiveInput';
-import type { Category, Item } from './records';
-import { useSalesPerms, type SalesPerms } from './usePerms';
-import { useRowWindow } from './useRowWindow';
+import type { Category, Item } from '../data/records';
+import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
+import { useRowWindow } from '../ui/useRowWindow';
 import './sales.css';
 
 const NOTE_STANDARD = 'سعر المتر المكعب لكل صنف. غيّر السعر مباشرة وهيتحسب في الفواتير الجديدة.';

@@ -2,7 +2,7 @@
 import { moneyText } from '../data/money';
 import type { FactoryDoc } from '../data/types';
 import { profitability } from './profit';
-import type { Invoice } from './records';
+import type { Invoice } from '../data/records';
 
 export function ProfitPanel({ doc, inv }: { doc: FactoryDoc; inv: Pick<Invoice, 'lines' | 'disc' | 'tpl'> }) {
   const p = profitability(doc, inv);

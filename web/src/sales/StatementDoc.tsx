@@ -7,7 +7,7 @@ import { moneyText } from '../data/money';
 import type { FactoryDoc } from '../data/types';
 import { readPaperSetting } from '../output/dom';
 import { install } from '../output/install';
-import type { LedgerParty, Side } from './ledger';
+import type { LedgerParty, Side } from '../parties/ledger';
 import { statementDocName, statementTitleParts, type StatementLine, type StatementView } from './statement';
 import { cardScale, COLUMN_TITLES, COLUMNS, fitStatement, GEOMETRY, type Measure, type StatementTexts } from './statementLayout';
 import './statement.css';

@@ -4,8 +4,8 @@ import { useMemo, useRef, useState, type ComponentType } from 'react';
 import { codeDigits, partyCode, todayText } from '../data/document';
 import type { ScreenProps } from '../data/screen';
 import { PrintButton, SendBar } from '../output/controls';
-import { recordById } from './indexes';
-import { linkedPartner, type Side } from './ledger';
+import { recordById } from '../parties/indexes';
+import { linkedPartner, type Side } from '../parties/ledger';
 import { partnerWord, recordByCode, selectorLabel, sideRecords, sideWord, statementView } from './statement';
 import { StatementDoc, type StatementDocHandle } from './StatementDoc';
 

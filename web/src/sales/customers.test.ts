@@ -18,8 +18,8 @@ import {
   toggleArchive,
   unlinkSupplier,
 } from './customers';
-import { customerBalance, ledgerEntries, linkedNet, mergedLedgerEntries, supplierBalance } from './ledger';
-import type { Customer, Invoice, InvoiceLine } from './records';
+import { customerBalance, ledgerEntries, linkedNet, mergedLedgerEntries, supplierBalance } from '../parties/ledger';
+import type { Customer, Invoice, InvoiceLine } from '../data/records';
 
 const doc = (over: Partial<FactoryDoc> = {}): FactoryDoc => ({ ...normalizeDoc({}), next: 1000, ...over });
 const unit = (price: number): InvoiceLine => ({ dens: 'x', qty: 1, w: 0, l: 0, h: 0, price, disc: 0, u: 'قطعة' });

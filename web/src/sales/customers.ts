@@ -8,9 +8,9 @@ import {
   customerEntries,
   invoicesByCustomer,
   recordById,
-} from './indexes';
+} from '../parties/indexes';
 import { num, PAID_TOLERANCE } from './invoice';
-import type { Customer, Invoice } from './records';
+import type { Customer, Invoice } from '../data/records';
 
 const customers = (doc: FactoryDoc): Customer[] => (Array.isArray(doc.customers) ? doc.customers : []);
 const suppliers = (doc: FactoryDoc): Supplier[] => (Array.isArray(doc.suppliers) ? doc.suppliers : []);

@@ -19,7 +19,7 @@ import {
   nextInvoiceNo,
   unpaidRemainder,
 } from './invoice';
-import type { Invoice, InvoiceLine } from './records';
+import type { Invoice, InvoiceLine } from '../data/records';
 
 const line = (over: Partial<InvoiceLine>): InvoiceLine => ({ dens: 'x', qty: 0, w: 0, l: 0, h: 0, price: 0, disc: 0, ...over });
 const doc = (over: Partial<FactoryDoc> = {}): FactoryDoc => ({ ...normalizeDoc({}), ...over });

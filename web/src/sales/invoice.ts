@@ -2,8 +2,8 @@
 // them from here, so a line is measured, priced and rounded the same way everywhere.
 import type { FactoryDoc } from '../data/types';
 import { wholePounds } from '../data/money';
-import { receiptsByInvoice } from './indexes';
-import type { Invoice, InvoiceLine, Series } from './records';
+import { receiptsByInvoice } from '../parties/indexes';
+import type { Invoice, InvoiceLine, Series } from '../data/records';
 
 /** Stored figures read leniently: a missing or damaged number counts as 0, never as NaN. */
 export function num(x: unknown): number {

@@ -22,9 +22,9 @@ import {
   type LineField,
   type LineForm,
 } from './invoiceForm';
-import { customerBalance } from './ledger';
-import { CASH_PICK } from './payments';
-import type { Customer, Invoice } from './records';
+import { customerBalance } from '../parties/ledger';
+import { CASH_PICK } from '../data/payment-methods';
+import type { Customer, Invoice } from '../data/records';
 
 const TODAY = '2026-05-10';
 

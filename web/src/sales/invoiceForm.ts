@@ -5,7 +5,7 @@ import { codeDigits, takeIds } from '../data/document';
 import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { amountValue, customerByCode, customerById, customerCode } from './customers';
-import { recordById } from './indexes';
+import { recordById } from '../parties/indexes';
 import {
   factoryTemplate,
   invoiceTotals,
@@ -15,9 +15,9 @@ import {
   type InvoiceTotals,
 } from './invoice';
 import { itemByName, lineShape, priceForTier } from './items';
-import { customerBalance } from './ledger';
-import { CASH_PICK, pickFields, pickFromRecord, type PaymentPick } from './payments';
-import type { Customer, Invoice, InvoiceLine, Item, Series } from './records';
+import { customerBalance } from '../parties/ledger';
+import { CASH_PICK, pickFields, pickFromRecord, type PaymentPick } from '../data/payment-methods';
+import type { Customer, Invoice, InvoiceLine, Item, Series } from '../data/records';
 
 // ---- form values -------------------------------------------------------------------------
 

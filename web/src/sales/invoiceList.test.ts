@@ -12,8 +12,8 @@ import {
   seriesChoices,
   type ListFilters,
 } from './invoiceList';
-import { customerBalance } from './ledger';
-import type { Invoice } from './records';
+import { customerBalance } from '../parties/ledger';
+import type { Invoice } from '../data/records';
 
 const inv = (id: number, no: number, custId: number, total: number, over: Partial<Invoice> = {}): Invoice => ({
   id,

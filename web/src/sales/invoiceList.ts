@@ -16,7 +16,7 @@ import {
   seriesOf,
   tabName,
 } from './invoice';
-import type { Customer, Invoice, Series } from './records';
+import type { Customer, Invoice, Series } from '../data/records';
 
 export interface ListFilters {
   /** "عميل / كود / رقم فاتورة" */

@@ -5,10 +5,10 @@ import type { FactoryDoc } from '../data/types';
 import { getDraft, putDraft } from './drafts';
 import { InvoiceCard, SavedInvoice } from './InvoiceCard';
 import { InvoiceList } from './InvoiceList';
-import type { Invoice } from './records';
+import type { Invoice } from '../data/records';
 import { StatementScreen } from './StatementScreen';
 import { button, buttons, click, mount, type, type Mounted } from './testHarness';
-import type { SalesPerms } from './usePerms';
+import type { SalesPerms } from '../ui/usePerms';
 
 const OWNER: SalesPerms = { price: true, disc: true, owner: true };
 const TODAY = '2027-03-20';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
 import { invoiceLabel, nextInvoiceNo } from './invoice';
-import type { Invoice } from './records';
+import type { Invoice } from '../data/records';
 import { setTabFirst, setTabName, setTabShown, shownTabs } from './invoiceTabs';
 
 const doc = (over: Partial<FactoryDoc> = {}): FactoryDoc => ({ ...normalizeDoc({}), ...over });

@@ -4,7 +4,7 @@ import { codeDigits } from '../data/document';
 import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { isTabShown, SERIES } from './invoice';
-import type { Series } from './records';
+import type { Series } from '../data/records';
 
 /** The tabs the customers tab offers, in order f, s, n. */
 export function shownTabs(doc: FactoryDoc): Series[] {

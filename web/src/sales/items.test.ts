@@ -18,7 +18,7 @@ import {
   setCategoryStart,
   startCollides,
 } from './items';
-import type { Category, Item } from './records';
+import type { Category, Item } from '../data/records';
 
 const doc = (types: Item[] = [], categories: Category[] = [], next = 500): FactoryDoc => ({
   ...normalizeDoc({}),

@@ -3,8 +3,8 @@
 import type { FactoryDoc } from '../data/types';
 import { codeDigits, takeIds } from '../data/document';
 import { num } from './invoice';
-import { recordById } from './indexes';
-import type { CalcMethod, Category, InvoiceLine, Item } from './records';
+import { recordById } from '../parties/indexes';
+import type { CalcMethod, Category, InvoiceLine, Item } from '../data/records';
 
 export const CALC_METHODS: readonly { value: CalcMethod; label: string }[] = [
   { value: 1, label: 'طول × عرض × ارتفاع (م³)' },

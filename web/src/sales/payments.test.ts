@@ -2,18 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
 import { isPaid, unpaidRemainder } from './invoice';
-import { customerBalance } from './ledger';
-import {
-  CASH_PICK,
-  chooseMethod,
-  custodians,
-  paymentAmount,
-  pickFields,
-  pickFromRecord,
-  pressCustodian,
-  recordPayment,
-  type PaymentPick,
-} from './payments';
+import { customerBalance } from '../parties/ledger';
+import { paymentAmount, recordPayment } from './payments';
+import { CASH_PICK, chooseMethod, custodians, pickFields, pickFromRecord, pressCustodian, type PaymentPick } from '../data/payment-methods';
 
 describe('payment-method picker', () => {
   const pick = (over: Partial<PaymentPick>): PaymentPick => ({ ...CASH_PICK, ...over });

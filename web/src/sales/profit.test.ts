@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
 import { profitability } from './profit';
-import type { InvoiceLine } from './records';
+import type { InvoiceLine } from '../data/records';
 
 const doc: FactoryDoc = {
   ...normalizeDoc({}),

@@ -2,7 +2,7 @@
 // its items. Tax and transport are not revenue. Shown to the owner only, never printed.
 import type { FactoryDoc } from '../data/types';
 import { deliveryLineAmount, isDeliveryNote, isUnitLine, lineAmount, lineMeasure, num } from './invoice';
-import type { Invoice, InvoiceLine, Item } from './records';
+import type { Invoice, InvoiceLine, Item } from '../data/records';
 
 export interface Profitability {
   revenue: number;

@@ -4,8 +4,8 @@ import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
 import { hasMovements, registerRows } from './customers';
 import { invoiceTotal, num } from './invoice';
-import { customerBalance } from './ledger';
-import type { Customer, Invoice } from './records';
+import { customerBalance } from '../parties/ledger';
+import type { Customer, Invoice } from '../data/records';
 
 // Years of a busy factory: 3,000 customers, 40,000 invoices of three lines, receipts, cash on
 // account, statement entries and monthly discounts.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
-import type { Invoice, InvoiceLine } from './records';
+import type { Invoice, InvoiceLine } from '../data/records';
 import { dayMonthYear, sheetLogo, standardCells, standardSheet, tobrinCells, tobrinSheet } from './sheet';
 
 const line = (over: Partial<InvoiceLine>): InvoiceLine => ({ dens: 'سوبر', qty: 1, w: 0, l: 0, h: 0, price: 0, disc: 0, ...over });

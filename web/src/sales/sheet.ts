@@ -17,7 +17,7 @@ import {
   num,
   seriesOf,
 } from './invoice';
-import type { Invoice, InvoiceLine } from './records';
+import type { Invoice, InvoiceLine } from '../data/records';
 
 /** The firm-specific head of the `tobrin` sheet. Neutral until the firm's own lines are set here. */
 export const TOBRIN_HEAD: { address: string; phone: string; logo: string } = {

@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { generateFactory } from '../../../bench/generate.mjs';
 import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
-import { customerBalance, supplierBalance } from './ledger';
-import type { Invoice } from './records';
+import { customerBalance, supplierBalance } from '../parties/ledger';
+import type { Invoice } from '../data/records';
 import { selectorLabel, statementDocName, statementTitle, statementView } from './statement';
 
 const TODAY = '2026-06-30';

@@ -4,8 +4,8 @@
 import { partyCode } from '../data/document';
 import type { FactoryDoc, Purchase } from '../data/types';
 import { invoiceLabel, invoiceNoText } from './invoice';
-import { ledgerEntries, linkedPartner, mergedLedgerEntries, type LedgerEntry, type LedgerParty, type Side } from './ledger';
-import type { Invoice, MonthlyDiscount, StatementEntry } from './records';
+import { ledgerEntries, linkedPartner, mergedLedgerEntries, type LedgerEntry, type LedgerParty, type Side } from '../parties/ledger';
+import type { Invoice, MonthlyDiscount, StatementEntry } from '../data/records';
 
 /** A carried balance closer to zero than this is no balance. */
 export const CARRY_TOLERANCE = 0.004;

@@ -1,6 +1,6 @@
 // The general settings sub-tab: the cards of the factory as a whole, owner-only ones for the owner.
 import type { ScreenProps } from '../data/screen';
-import { useStore } from '../data/store';
+import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
 
 export function GeneralSettings(props: ScreenProps) {

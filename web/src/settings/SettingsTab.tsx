@@ -1,6 +1,6 @@
 // The settings tab: its sub-tab row in the fixed order, showing only sub-tabs that have a screen.
 import { useState, type ComponentType } from 'react';
-import { UsersScreen } from '../data/UsersScreen';
+import { UsersScreen } from './UsersScreen';
 import type { ScreenProps } from '../data/screen';
 import { GeneralSettings } from './GeneralSettings';
 

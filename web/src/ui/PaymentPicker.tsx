@@ -1,5 +1,5 @@
 // The payment-method picker of every form that moves money: method, cheque details, custodian.
-import { chooseMethod, PAYMENT_METHODS, pressCustodian, type PaymentPick } from '../sales/payments';
+import { chooseMethod, PAYMENT_METHODS, pressCustodian, type PaymentPick } from '../data/payment-methods';
 import './payment-picker.css';
 
 export interface PaymentPickerProps {

@@ -1,6 +1,6 @@
 // The local backend's status bar, its conflicts panel and the entry clicker. Texts are always
 // set as text: labels come from records.
-import type { BadgeState, ConflictNote } from './local-backend';
+import type { BadgeState, ConflictNote } from '../data/local-backend';
 
 export const BADGE_TEXTS = {
   local: 'نسخة محلية — كل البيانات محفوظة على هذا الجهاز',

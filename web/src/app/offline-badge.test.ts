@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { BADGE_TEXTS, badgeText, conflictRowText, paintBadge, startEntryClicker } from './offline-badge';
-import type { BadgeState, ConflictNote } from './local-backend';
+import type { BadgeState, ConflictNote } from '../data/local-backend';
 
 const state = (over: Partial<BadgeState> = {}): BadgeState => ({
   localOnly: true,

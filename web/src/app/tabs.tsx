@@ -2,8 +2,8 @@
 // and the work it does when a document arrives. Only screens that exist are registered; a tab
 // without a screen is not shown.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
-import type { ScreenProps } from './screen';
-import type { FactoryDoc } from './types';
+import type { ScreenProps } from '../data/screen';
+import type { FactoryDoc } from '../data/types';
 import { PaperSwitch } from '../output/PaperSwitch';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;

@@ -1,15 +1,16 @@
 // The frame around all work: sign-in, the entry splash, the header, the notices and the tabs.
 import { Suspense, useEffect, useMemo, useState } from 'react';
 import { MessageLine } from '../ui/MessageLine';
-import { todayText } from './document';
+import { todayText } from '../data/document';
 import { EntrySplash } from './EntrySplash';
-import { moneyText } from './money';
-import { interfaceSize, permFlags, setPerm, visibleTabs } from './permissions';
-import type { Up } from './screen';
+import { moneyText } from '../data/money';
+import { interfaceSize, permFlags, setPerm, visibleTabs } from '../data/permissions';
+import type { Up } from '../data/screen';
 import { PRODUCT_LOGO, SignIn } from './SignIn';
-import { DEPLOYMENT, hostFactory, SESSION_KEY, useStore, useStoreApi, type Store } from './store';
+import { DEPLOYMENT, hostFactory, SESSION_KEY, type Store } from '../data/store';
+import { useStore, useStoreApi } from '../ui/useStore';
 import { DOC_HOOKS, FRAME_SLOTS, TAB_SCREENS, type FrameProps } from './tabs';
-import type { FactoryDoc } from './types';
+import type { FactoryDoc } from '../data/types';
 
 export const PRODUCT_NAME = 'الزلفار';
 export const PRODUCT_SUB = 'خامات وشاسيهات واسفنج وفوم';

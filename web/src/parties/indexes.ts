@@ -1,7 +1,7 @@
 // Lookups over large collections, built once per array identity. The document is immutable and
 // a change copies only the arrays it touches, so an index stays valid exactly as long as its array.
 import type { CashMovement, Payout, Purchase } from '../data/types';
-import type { Invoice, MonthlyDiscount, Receipt, StatementEntry } from './records';
+import type { Invoice, MonthlyDiscount, Receipt, StatementEntry } from '../data/records';
 
 type KeyOf<T> = (record: T) => unknown;
 

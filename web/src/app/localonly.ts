@@ -1,8 +1,8 @@
 // Page script: starts the local backend before the application runs and wires it to the
 // window (fetch, service worker, status bar, entry clicker, inspection globals).
-import { createLocalBackend, readConfig, type LocalBackend } from './local-backend';
+import { createLocalBackend, readConfig, type LocalBackend } from '../data/local-backend';
 import { paintBadge, startEntryClicker } from './offline-badge';
-import type { MergeResult } from './merge';
+import type { MergeResult } from '../data/merge';
 
 declare global {
   interface Window {

@@ -1,6 +1,6 @@
 // The sign-in form, shown while nobody is signed in.
 import { useState, type ReactNode } from 'react';
-import { useStore, useStoreApi } from './store';
+import { useStore, useStoreApi } from '../ui/useStore';
 
 export const PRODUCT_LOGO = 'icons/icon-128.png';
 

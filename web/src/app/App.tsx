@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
-import { installIdleSignOut, MainScreen } from './data/MainScreen';
-import { getAppStore } from './data/store';
+import { installIdleSignOut, MainScreen } from './MainScreen';
+import { getAppStore } from '../data/store';
 
 export function App() {
   const store = getAppStore();

@@ -3,10 +3,11 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildLabel, MainScreen } from './MainScreen';
-import { StoreContext, type Store } from './store';
-import { setup, userToken } from './store.fake';
+import { type Store } from '../data/store';
+import { StoreContext } from '../ui/useStore';
+import { setup, userToken } from '../data/store.fake';
 import { TAB_SCREENS } from './tabs';
-import type { FactoryDoc } from './types';
+import type { FactoryDoc } from '../data/types';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -2,7 +2,8 @@
 // see the owner's figures (credit limits). Tests and embedding screens may pass them directly.
 import { useContext } from 'react';
 import { perm } from '../data/permissions';
-import { getAppStore, StoreContext } from '../data/store';
+import { getAppStore } from '../data/store';
+import { StoreContext } from './useStore';
 
 export interface SalesPerms {
   price: boolean;

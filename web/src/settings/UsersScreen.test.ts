@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { isNewer, noticeText } from './qv-version';
-import { safeLink } from './SignIn';
+import { isNewer, noticeText } from '../app/qv-version';
+import { safeLink } from '../app/SignIn';
 import { isOnline, shortTime, userError } from './UsersScreen';
 
 describe('users screen texts', () => {

@@ -1,6 +1,6 @@
 // The owner's users screen: accounts through the store's procedures, per-user settings through up.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { availableThemes } from '../settings/themes';
+import { availableThemes } from './themes';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import { TwoPressDelete } from '../ui/TwoPressDelete';
 import {
@@ -10,10 +10,10 @@ import {
   setUserSize,
   setUserTab,
   userKey,
-} from './permissions';
-import type { ScreenProps } from './screen';
-import { useStore, useStoreApi } from './store';
-import type { FactoryDoc } from './types';
+} from '../data/permissions';
+import type { ScreenProps } from '../data/screen';
+import { useStore, useStoreApi } from '../ui/useStore';
+import type { FactoryDoc } from '../data/types';
 
 export const ROLE_CHOICES = [
   ['accountant', 'محاسب (يضيف ويعدل)'],

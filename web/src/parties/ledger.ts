@@ -14,8 +14,8 @@ import {
   recordById,
   supplierEntries,
 } from './indexes';
-import { invoiceTotal, num } from './invoice';
-import type { Invoice, MonthlyDiscount, Receipt, StatementEntry } from './records';
+import { invoiceTotal, num } from '../sales/invoice';
+import type { Invoice, MonthlyDiscount, Receipt, StatementEntry } from '../data/records';
 
 export type Side = 'customers' | 'suppliers';
 
