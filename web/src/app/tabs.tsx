@@ -5,6 +5,7 @@ import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { PaperSwitch } from '../output/PaperSwitch';
+import { BackupReminder } from '../backup/BackupReminder';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -37,7 +38,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch };
+} = { paperSwitch: PaperSwitch, backup: BackupReminder };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {

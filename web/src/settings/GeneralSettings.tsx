@@ -2,8 +2,15 @@
 import type { ScreenProps } from '../data/screen';
 import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
+import { SectionDeleteCard } from '../backup/SectionDeleteCard';
 
 export function GeneralSettings(props: ScreenProps) {
   const { role } = useStore();
-  return <div className="qv-s-screen">{role === 'owner' && <InvoiceTabsCard {...props} />}</div>;
+  return (
+    <div className="qv-s-screen">
+      {role === 'owner' && <InvoiceTabsCard {...props} />}
+      {/* The section delete stays the last owner card. */}
+      {role === 'owner' && <SectionDeleteCard {...props} />}
+    </div>
+  );
 }

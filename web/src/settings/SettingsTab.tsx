@@ -3,6 +3,7 @@ import { useState, type ComponentType } from 'react';
 import { UsersScreen } from './UsersScreen';
 import type { ScreenProps } from '../data/screen';
 import { GeneralSettings } from './GeneralSettings';
+import { BackupScreen } from '../backup/BackupScreen';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -18,6 +19,7 @@ export const SETTINGS_ORDER = [
 /** Sub-tab label → screen. Add one line per built screen. */
 export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[number], ComponentType<ScreenProps>>>> = {
   'إعدادات عامة': GeneralSettings,
+  'نسخ احتياطي': BackupScreen,
   'المستخدمين': UsersScreen,
 };
 
