@@ -5,6 +5,7 @@ import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { PaperSwitch } from '../output/PaperSwitch';
+import { applyInvoiceTemplate, applyPalette } from '../settings/look';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -54,4 +55,4 @@ export interface Viewer {
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
   corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [], corrections: [] };
+} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc)], corrections: [] };
