@@ -6,6 +6,8 @@ import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { PaperSwitch } from '../output/PaperSwitch';
 import { applyInvoiceTemplate, applyPalette } from '../settings/look';
+import { applySignInLook } from '../settings/signInLook';
+import { TickerBar } from '../settings/Ticker';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -38,7 +40,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
@@ -55,4 +57,4 @@ export interface Viewer {
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
   corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc)], corrections: [] };
+} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)], corrections: [] };

@@ -16,9 +16,11 @@ export interface PictureInputProps {
   disabled?: boolean;
   /** a standing line under the input (what the pictures cost) */
   hint?: string;
+  /** the file button's own words, where the screen names it otherwise */
+  fileLabel?: string;
 }
 
-export function PictureInput({ value, onFile, onUndo, photo = true, disabled, hint }: PictureInputProps) {
+export function PictureInput({ value, onFile, onUndo, photo = true, disabled, hint, fileLabel }: PictureInputProps) {
   const fileRef = useRef<HTMLInputElement>(null);
   const camRef = useRef<HTMLInputElement>(null);
   const [note, setNote] = useState<Note | null>(null);
@@ -40,7 +42,7 @@ export function PictureInput({ value, onFile, onUndo, photo = true, disabled, hi
     <div className="qv-pic-input">
       <div className="qv-pic-buttons">
         <button type="button" className="qv-btn" disabled={disabled || busy} onClick={() => fileRef.current?.click()}>
-          {photo ? 'اختيار صورة من الجهاز' : 'اختر ملف من الجهاز'}
+          {fileLabel ?? (photo ? 'اختيار صورة من الجهاز' : 'اختر ملف من الجهاز')}
         </button>
         {photo && (
           <button type="button" className="qv-btn" disabled={disabled || busy} onClick={() => camRef.current?.click()}>
