@@ -247,6 +247,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
               {st.syncing && <span className="qv-faint">جاري الحفظ...</span>}
             </div>
             <div className="qv-tools">
+              <Slot name="palette" props={frame} />
               <Slot name="paperSwitch" props={frame} />
               <Slot name="languageButton" props={frame} />
               <SignOutButton />

@@ -8,6 +8,7 @@ import { PaperSwitch } from '../output/PaperSwitch';
 import { applyInvoiceTemplate, applyPalette } from '../settings/look';
 import { applySignInLook } from '../settings/signInLook';
 import { TickerBar } from '../settings/Ticker';
+import { PaletteButton } from '../settings/PaletteButton';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -36,11 +37,12 @@ export interface FrameProps extends ScreenProps {
  */
 export const FRAME_SLOTS: {
   ticker?: ComponentType<FrameProps>;
+  palette?: ComponentType<FrameProps>;
   paperSwitch?: ComponentType<FrameProps>;
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, ticker: TickerBar };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
