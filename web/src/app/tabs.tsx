@@ -5,6 +5,10 @@ import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { PaperSwitch } from '../output/PaperSwitch';
+import { applyInvoiceTemplate, applyPalette } from '../settings/look';
+import { applySignInLook } from '../settings/signInLook';
+import { TickerBar } from '../settings/Ticker';
+import { PaletteButton } from '../settings/PaletteButton';
 import { BackupReminder } from '../backup/BackupReminder';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
@@ -34,11 +38,12 @@ export interface FrameProps extends ScreenProps {
  */
 export const FRAME_SLOTS: {
   ticker?: ComponentType<FrameProps>;
+  palette?: ComponentType<FrameProps>;
   paperSwitch?: ComponentType<FrameProps>;
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, backup: BackupReminder };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
@@ -55,4 +60,4 @@ export interface Viewer {
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
   corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [], corrections: [] };
+} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)], corrections: [] };

@@ -1,6 +1,7 @@
 // The sales invoice editor: a new invoice of one tab's series, or a saved invoice opened for
 // editing. The form lives here, not in the document, so typing in a line touches no collection;
 // only the phone, a new customer, a new item and the save go through `up`.
+import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
@@ -10,7 +11,7 @@ import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import { PaymentPicker } from '../ui/PaymentPicker';
 import { addCustomer, customerById, customerCode, isOverLimit } from './customers';
 import { discardAllDrafts, discardDraft, getDraft, putDraft } from './drafts';
-import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num } from './invoice';
+import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num, seriesOf } from './invoice';
 import {
   appendLine,
   buildInvoice,
@@ -18,7 +19,6 @@ import {
   changedFromTier,
   chooseCustomer,
   customerSuggestions,
-  DEFAULT_ITEM_CODES,
   emptyForm,
   enterMove,
   formFromInvoice,
@@ -65,7 +65,7 @@ function initialForm(doc: FactoryDoc, series: Series, editing: Invoice | undefin
   if (editing) return formFromInvoice(doc, editing);
   const draft = getDraft<InvoiceForm>('sale');
   if (draft && (draft.custId === undefined || customerById(doc, draft.custId))) return draft;
-  return emptyForm(doc, DEFAULT_ITEM_CODES[series]);
+  return emptyForm(doc, tabDefaultCode(series));
 }
 
 function unitLabel(rec: InvoiceLine): string {
@@ -192,7 +192,7 @@ function suggestionText(doc: FactoryDoc, c: Customer): string {
 export function InvoiceEditor({ doc, up, series, editing, perms: given, today, onSaved, onClose }: InvoiceEditorProps) {
   const perms = useSalesPerms(given);
   const isNew = !editing;
-  const defaultCode = DEFAULT_ITEM_CODES[editing ? (editing.ser ?? 'n') : series];
+  const defaultCode = tabDefaultCode(editing ? seriesOf(editing) : series);
   const [form, setForm] = useState<InvoiceForm>(() => initialForm(doc, series, editing));
   const [note, setNote] = useState<Note | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);

@@ -1,8 +1,10 @@
 // The printed invoice: the standard sheet (also in its sales-statement form) and the sheet of
 // the `tobrin` template. The same element is shown, printed and exported.
 import type { ComponentType } from 'react';
+import { Letterhead, SheetFooter, SheetWords, SideStrip, SignatureRow } from '../output/SheetParts';
+import { hasLetterhead, letterheadNumberCell, templateOf } from '../output/templates';
 import type { FactoryDoc } from '../data/types';
-import { invoiceNoText, isDeliveryNote } from './invoice';
+import { invoiceNoText, isDeliveryNote, seriesOf } from './invoice';
 import type { Invoice } from '../data/records';
 import {
   factoryName,
@@ -38,19 +40,34 @@ function Caption({ doc, inv }: SheetProps) {
   );
 }
 
-export function StandardSheet({ doc, inv, quote = false }: SheetProps & { quote?: boolean }) {
-  const s = standardSheet(doc, inv, quote);
+function Band({ cells }: { cells: readonly { label: string; value: string }[] }) {
   return (
-    <div className="qv-sheet qv-sheet-std" dir="rtl" {...marks(inv, s.party)}>
-      <Caption doc={doc} inv={inv} />
-      <div className="qv-hd-r qv-sh-band">
-        {s.band.map((b, i) => (
-          <div className="qv-sh-bcell" key={i}>
-            <span className="qv-sh-blabel">{b.label}</span>
-            <b className="qv-sh-bvalue">{b.value}</b>
-          </div>
-        ))}
-      </div>
+    <div className="qv-hd-r qv-sh-band">
+      {cells.map((b, i) => (
+        <div className="qv-sh-bcell" key={i}>
+          <span className="qv-sh-blabel">{b.label}</span>
+          <b className="qv-sh-bvalue">{b.value}</b>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+export function StandardSheet({ doc, inv, quote = false, footer = true }: SheetProps & { quote?: boolean; footer?: boolean }) {
+  const s = standardSheet(doc, inv, quote);
+  const tpl = templateOf(doc);
+  const dressed = hasLetterhead(tpl);
+  const logo = sheetLogo(doc, inv);
+  return (
+    <div className={'qv-sheet qv-sheet-std' + (dressed ? ' qv-sk' + tpl : '')} dir="rtl" {...marks(inv, s.party)}>
+      {dressed ? (
+        <Letterhead doc={doc} logo={logo} band={<Band cells={[letterheadNumberCell(s.band[0]), s.band[1], s.band[2]]} />} />
+      ) : (
+        <>
+          <Caption doc={doc} inv={inv} />
+          <Band cells={s.band} />
+        </>
+      )}
       <div className="qv-sh-cust">
         <span className="qv-sh-ck">المطلوب من السيد</span>
         {s.party.code && <span className="qv-sh-code">{s.party.code}</span>}
@@ -91,6 +108,10 @@ export function StandardSheet({ doc, inv, quote = false }: SheetProps & { quote?
         <span>{s.final.label}</span>
         <b>{s.final.value}</b>
       </div>
+      {dressed && <SheetWords figure={s.final.value} />}
+      {dressed && <SignatureRow />}
+      {dressed && <SideStrip doc={doc} logo={logo} />}
+      {footer && <SheetFooter tab={seriesOf(inv)} />}
     </div>
   );
 }
@@ -158,6 +179,7 @@ export function TobrinSheet({ doc, inv }: SheetProps) {
           <b>{account.value}</b>
         </div>
       </div>
+      <SheetFooter tab={seriesOf(inv)} />
     </div>
   );
 }

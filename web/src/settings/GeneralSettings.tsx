@@ -2,12 +2,15 @@
 import type { ScreenProps } from '../data/screen';
 import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
+import { FactoryDataCard, FooterCard } from './FactoryCards';
 import { SectionDeleteCard } from '../backup/SectionDeleteCard';
 
 export function GeneralSettings(props: ScreenProps) {
   const { role } = useStore();
   return (
     <div className="qv-s-screen">
+      <FactoryDataCard {...props} />
+      <FooterCard {...props} />
       {role === 'owner' && <InvoiceTabsCard {...props} />}
       {/* The section delete stays the last owner card. */}
       {role === 'owner' && <SectionDeleteCard {...props} />}
