@@ -103,14 +103,15 @@ function MergeCard({ doc, up }: ScreenProps) {
         setNote(badNote(SAVE_FAILED));
         return;
       }
-      const { report } = mergeRestore(docRef.current, e);
-      const r = up(restoreChange(e));
+      const base = docRef.current;
+      const result = mergeRestore(base, e);
+      const r = up(restoreChange(e, { base, result }));
       if (!r.ok) {
         setNote(badNote(r.msg));
         return;
       }
       setText('');
-      setNote(okNote(report + ' نزل ملف نسخة قبل الدمج: ' + before.name + ' ، احتفظ بيه.'));
+      setNote(okNote(result.report + ' نزل ملف نسخة قبل الدمج: ' + before.name + ' ، احتفظ بيه.'));
     } finally {
       setBusy(false);
     }
