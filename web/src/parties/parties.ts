@@ -1,7 +1,8 @@
 // Rules both registers share: reading an amount, archiving, deleting a party nothing names,
 // the opening balance, and the two-way link between a customer and a supplier of the same
 // person. Each takes the party kind; the customer- and supplier-only rules live with their side.
-import { normalizeDigits, partyCode, type PartyKind } from '../data/document';
+import { codeDigits, normalizeDigits, partyCode, type PartyKind } from '../data/document';
+import { matchesQuery, normalizeQuery } from '../data/search';
 import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import {
@@ -167,4 +168,45 @@ export function unlinkParty(kind: PartyKind, id: number): Change {
     });
     return { ...without, [otherSide(kind)]: setLink(partyList(doc, otherSide(kind)), partner, undefined, id) };
   };
+}
+
+// ---- lookups of the editors --------------------------------------------------------------
+
+const byCodeCache = new WeakMap<readonly PartyRecord[], Map<string, PartyRecord>>();
+
+/** The unarchived party whose code equals the typed digits (Eastern Arabic digits read as 0–9). */
+export function partyByCode(doc: FactoryDoc, kind: PartyKind, typed: string): PartyRecord | undefined {
+  const digits = codeDigits(typed);
+  if (!digits) return undefined;
+  const list = partyList(doc, kind);
+  let map = byCodeCache.get(list);
+  if (!map) {
+    map = new Map();
+    for (const p of list) {
+      if (!p || p.arch) continue;
+      const key = String(partyCodeNumber(doc, kind, p));
+      if (!map.has(key)) map.set(key, p);
+    }
+    byCodeCache.set(list, map);
+  }
+  return map.get(digits);
+}
+
+/** Up to `limit` unarchived parties whose name holds the text (one search reading), in register order. */
+export function partySuggestions(doc: FactoryDoc, kind: PartyKind, text: string, limit = 8): PartyRecord[] {
+  if (!normalizeQuery(text)) return [];
+  const out: PartyRecord[] = [];
+  for (const p of partyList(doc, kind)) {
+    if (!p || p.arch || !matchesQuery(String(p.name ?? ''), text)) continue;
+    out.push(p);
+    if (out.length >= limit) break;
+  }
+  return out;
+}
+
+/** "+ إضافة … جديد" shows while no party bears exactly the typed name. */
+export function offersNewParty(doc: FactoryDoc, kind: PartyKind, text: string): boolean {
+  const t = text.trim();
+  if (!t) return false;
+  return !partyList(doc, kind).some((p) => p && String(p.name ?? '').trim() === t);
 }

@@ -1,6 +1,6 @@
 // The printed invoice: the standard sheet (also in its sales-statement form) and the sheet of
 // the `tobrin` template. The same element is shown, printed and exported.
-import type { ComponentType } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import type { FactoryDoc } from '../data/types';
 import { invoiceNoText, isDeliveryNote } from './invoice';
 import type { Invoice } from '../data/records';
@@ -13,6 +13,7 @@ import {
   TOBRIN_HEAD,
   tobrinSheet,
   type SheetParty,
+  type StandardSheet as StdSheet,
 } from './sheet';
 import './sheets.css';
 
@@ -29,8 +30,9 @@ function marks(inv: Invoice, party: SheetParty) {
   return { 'data-no': invoiceNoText(inv), 'data-party': party.name, 'data-phone': party.phone, 'data-ser': inv.ser ?? 'n' };
 }
 
-function Caption({ doc, inv }: SheetProps) {
-  const logo = sheetLogo(doc, inv);
+/** The caption: a logo when there is one (`logo` given: that one), else the factory's name. */
+export function Caption({ doc, inv, logo: given }: SheetProps & { logo?: string }) {
+  const logo = given ?? sheetLogo(doc, inv);
   return (
     <div className="qv-cap">
       {logo ? <img className="qv-caplogo" src={logo} alt="" /> : <div className="qv-cap-name">{factoryName(doc)}</div>}
@@ -40,9 +42,14 @@ function Caption({ doc, inv }: SheetProps) {
 
 export function StandardSheet({ doc, inv, quote = false }: SheetProps & { quote?: boolean }) {
   const s = standardSheet(doc, inv, quote);
+  return <StandardSheetLayout sheet={s} caption={<Caption doc={doc} inv={inv} />} marks={marks(inv, s.party)} />;
+}
+
+/** The standard sheet's layout, for every document that has its form (purchases too). */
+export function StandardSheetLayout({ sheet: s, caption, marks: m }: { sheet: StdSheet; caption: ReactNode; marks: Record<string, string> }) {
   return (
-    <div className="qv-sheet qv-sheet-std" dir="rtl" {...marks(inv, s.party)}>
-      <Caption doc={doc} inv={inv} />
+    <div className="qv-sheet qv-sheet-std" dir="rtl" {...m}>
+      {caption}
       <div className="qv-hd-r qv-sh-band">
         {s.band.map((b, i) => (
           <div className="qv-sh-bcell" key={i}>
