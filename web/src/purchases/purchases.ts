@@ -3,23 +3,17 @@
 // the one ledger (`supplierBalance`).
 import { takeIds } from '../data/document';
 import { CASH_PICK, pickFields, type PaymentPick } from '../data/payment-methods';
-import { roundHalfUp } from '../data/money';
 import type { Change } from '../data/screen';
 import type { FactoryDoc, Payout, Purchase } from '../data/types';
 import type { InvoiceLine } from '../data/records';
 import { cashOutBySupplier, payoutsBySupplier, purchasesBySupplier } from '../parties/indexes';
 import { supplierBalance } from '../parties/ledger';
 import { amountValue, partyById, partyCodeNumber, type PartyRecord } from '../parties/parties';
-import { invoiceTotals, isUnitLine, isWidthLine, lineAmount, lineVolume, num, type InvoiceTotals } from '../sales/invoice';
-import { lineRecord, unknownNames, type InvoiceForm } from '../sales/invoiceForm';
+import { invoiceTotals, lineAmount, num, type InvoiceTotals } from '../sales/invoice';
+import { purchaseItems, type PurchaseItem } from './purchaseItems';
 
-/** One entry of a purchase's `items`: what stock, returns, the report and the card read. */
-export interface PurchaseItem {
-  name: string;
-  unit: string;
-  qty: number;
-  price: number;
-}
+export { purchaseItem, purchaseItems, type PurchaseItem } from './purchaseItems';
+import { lineRecord, unknownNames, type InvoiceForm } from '../sales/invoiceForm';
 
 /** A purchase as the editor writes it; quick purchases carry only id, suppId, amount, date, note. */
 export interface PurchaseRecord extends Purchase {
@@ -44,29 +38,6 @@ export interface PurchaseRecord extends Purchase {
 export const supplierById = (doc: FactoryDoc, id: unknown): PartyRecord | undefined => partyById(doc, 'suppliers', id);
 
 export const supplierCode = (doc: FactoryDoc, s: PartyRecord): number => partyCodeNumber(doc, 'suppliers', s);
-
-/**
- * The `items` entry of a kept line: unit lines and by-width lines count pieces at the amount per
- * piece; a dimensioned line counts cubic metres at the price per m³ after its discount.
- */
-export function purchaseItem(line: InvoiceLine): PurchaseItem {
-  const name = String(line.dens ?? '');
-  if (isUnitLine(line) || isWidthLine(line)) {
-    const qty = num(line.qty);
-    return { name, unit: line.u ? String(line.u) : 'قطعة', qty, price: qty ? roundHalfUp(lineAmount(line) / qty, 2) : 0 };
-  }
-  return {
-    name,
-    unit: 'م³',
-    qty: roundHalfUp(lineVolume(line), 3),
-    price: roundHalfUp(num(line.price) * (1 - num(line.disc) / 100), 2),
-  };
-}
-
-/** The `items` of a purchase with these lines: one entry per line with an amount. */
-export function purchaseItems(lines: readonly InvoiceLine[]): PurchaseItem[] {
-  return lines.filter((l) => l && lineAmount(l) > 0).map(purchaseItem);
-}
 
 export interface PurchaseBuild {
   rec: PurchaseRecord;
@@ -231,4 +202,14 @@ export function historyTitle(p: PurchaseRecord): string {
 /** The remainder of a purchase: its amount less what was paid on receipt. */
 export function purchaseRest(p: PurchaseRecord): number {
   return num(p.amount) - num(p.paid);
+}
+
+/** The data pane's save: the trimmed name and phone; a blank name writes nothing. */
+export function saveSupplierData(id: number, draft: { name: string; phone: string }): Change {
+  return (doc) => {
+    const name = draft.name.trim();
+    if (!name || !supplierById(doc, id)) return doc;
+    const list = Array.isArray(doc.suppliers) ? doc.suppliers : [];
+    return { ...doc, suppliers: list.map((s) => (s && Number(s.id) === id ? { ...s, name, phone: draft.phone.trim() } : s)) };
+  };
 }

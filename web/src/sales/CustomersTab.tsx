@@ -25,6 +25,7 @@ import { AmountPane, ArchiveDelete, PartyRegister, type Apply, type PaneProps, t
 import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
+import { CUSTOMER_SLOTS } from './customerSlots';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 
@@ -266,6 +267,11 @@ export const CUSTOMER_REGISTER: RegisterKind = {
   after: ({ doc, p }) => <InvoicesList doc={doc} c={asCustomer(p)} />,
 };
 
+function ItemsReportSlot({ doc, up }: SubScreenProps) {
+  const Report = CUSTOMER_SLOTS.itemsReport;
+  return Report ? <Report doc={doc} up={up} /> : null;
+}
+
 const RegisterScreen = memo(function RegisterScreen({ doc, up, perms }: SubScreenProps) {
   return <PartyRegister spec={CUSTOMER_REGISTER} doc={doc} up={up} perms={perms} />;
 });
@@ -294,6 +300,7 @@ const SUB_SCREENS: SubScreen[] = [
   ...INVOICE_SUB_SCREENS,
   { key: 'invoices', label: () => 'الفواتير السابقة', Screen: InvoiceList },
   { key: 'statement', label: () => 'كشف حساب العميل', Screen: StatementScreen },
+  { key: 'items', label: () => 'تقارير الأصناف', shown: () => !!CUSTOMER_SLOTS.itemsReport, Screen: ItemsReportSlot },
 ];
 
 export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: Partial<SalesPerms> }) {
