@@ -91,7 +91,8 @@ const CUBIC = 'متر مكعب';
 export function saleQuantity(inv: Invoice, line: InvoiceLine, item: Item | undefined): { qty: number; unit: string } {
   const ownUnit = item?.unit && item.unit !== CUBIC;
   if (isDeliveryNote(inv) || isWidthLine(line) || isUnitLine(line) || ownUnit) {
-    return { qty: num(line.qty), unit: str(line.u) || str(item?.unit) };
+    // a count of pieces never takes a cubic-metre unit from its item
+    return { qty: num(line.qty), unit: str(line.u) || (ownUnit ? str(item?.unit) : '') };
   }
   return { qty: roundHalfUp(lineMeasure(line) * num(line.qty), 2), unit: 'م³' };
 }
