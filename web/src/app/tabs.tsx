@@ -17,6 +17,7 @@ function screen<K extends string>(load: () => Promise<Record<K, ComponentType<Sc
 export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
+  'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
 };
 
