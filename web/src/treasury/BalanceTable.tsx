@@ -10,6 +10,7 @@ const tone = (x: number, greyAtZero: boolean) => (money(x) < 0 ? 'qv-t-red' : gr
 export function BalanceTable({ doc, openings }: { doc: FactoryDoc; openings: Openings }) {
   const total = totalBalance(doc, openings);
   return (
+    <div className="qv-t-balwrap">
     <table className="qv-t-balances">
       <thead>
         <tr>
@@ -52,5 +53,6 @@ export function BalanceTable({ doc, openings }: { doc: FactoryDoc; openings: Ope
         })}
       </tbody>
     </table>
+    </div>
   );
 }

@@ -1,6 +1,6 @@
 // The treasury tab: the balance table, the cashbook editor, and every movement of money with
 // its running balance, newest first.
-import { memo, useMemo, useRef, useState } from 'react';
+import { memo, useContext, useMemo, useRef, useState } from 'react';
 import { todayText } from '../data/document';
 import { moneyText } from '../data/money';
 import { custodians } from '../data/payment-methods';
@@ -9,7 +9,8 @@ import type { CashMovement } from '../data/types';
 import { ConfirmPress } from '../ui/ConfirmPress';
 import { badNote, MessageLine, type Note } from '../ui/MessageLine';
 import { useRowWindow } from '../ui/useRowWindow';
-import { useStore } from '../ui/useStore';
+import { getAppStore } from '../data/store';
+import { StoreContext } from '../ui/useStore';
 import { BalanceTable } from './BalanceTable';
 import { deleteMovement, GONE_MESSAGE, movementExists, type CashKind } from './cashbook';
 import { CashEditor, EDITOR_TITLES } from './CashEditor';
@@ -94,8 +95,9 @@ const MovementRow = memo(function MovementRow({ m, canEdit, onEdit, onDelete }: 
 type Editor = { kind: CashKind; editing?: CashMovement } | null;
 
 export function TreasuryTab({ doc, up, canEdit, today }: TreasuryTabProps) {
-  const { role } = useStore();
-  const mayEdit = canEdit ?? role !== 'viewer';
+  const store = useContext(StoreContext);
+  // The role is the page's for the whole sign-in; a test or an embedding screen may pass it.
+  const mayEdit = canEdit ?? (store ?? getAppStore()).getState().role !== 'viewer';
   const openings = useOpenings();
   const movements = treasuryMovements(doc, openings);
   const [filter, setFilter] = useState<TreasuryFilter>(NO_FILTER);
