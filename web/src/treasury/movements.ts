@@ -43,12 +43,12 @@ export interface TreasuryMovement {
   /** signed value: money in above 0 */
   v: number;
   pm: MethodCode;
-  chq?: string;
-  due?: string;
-  who?: string;
-  by?: string;
+  chq: string | undefined;
+  due: string | undefined;
+  who: string | undefined;
+  by: string | undefined;
   /** the cashbook record, for rows of the cashbook */
-  rec?: CashMovement;
+  rec: CashMovement | undefined;
   /** running balance up to and including this movement, opening balances included */
   bal: number;
 }
@@ -62,14 +62,21 @@ const num = (x: unknown): number => {
 const text = (x: unknown): string | undefined => (typeof x === 'string' && x !== '' ? x : undefined);
 const list = <T>(x: readonly T[] | undefined): readonly T[] => (Array.isArray(x) ? x : []);
 
-function entry(letter: string, rec: { id: number; date?: unknown; by?: unknown; who?: unknown; pm?: unknown; chq?: unknown; due?: unknown }, v: number, txt: string): Entry {
-  const e: Entry = { key: letter + rec.id, id: num(rec.id), date: typeof rec.date === 'string' ? rec.date : '', text: txt, v, pm: methodOf(rec.pm) };
-  const chq = text(rec.chq), due = text(rec.due), who = text(rec.who), by = text(rec.by);
-  if (chq !== undefined) e.chq = chq;
-  if (due !== undefined) e.due = due;
-  if (who !== undefined) e.who = who;
-  if (by !== undefined) e.by = by;
-  return e;
+// Every entry has every field, in one order: loops over 98,000 of them stay on one shape.
+function entry(letter: string, rec: { id: number; date?: unknown; by?: unknown; who?: unknown; pm?: unknown; chq?: unknown; due?: unknown }, v: number, txt: string, cash?: CashMovement): Entry {
+  return {
+    key: letter + rec.id,
+    id: num(rec.id),
+    date: typeof rec.date === 'string' ? rec.date : '',
+    text: txt,
+    v,
+    pm: methodOf(rec.pm),
+    chq: text(rec.chq),
+    due: text(rec.due),
+    who: text(rec.who),
+    by: text(rec.by),
+    rec: cash,
+  };
 }
 
 function byDateThenId(a: Entry, b: Entry): number {
@@ -131,11 +138,7 @@ export function cashbookText(doc: FactoryDoc, c: CashMovement): string {
 function cashbookEntries(doc: FactoryDoc): Entry[] {
   return list<CashMovement>(doc.cashbook)
     .filter((c) => c && typeof c === 'object')
-    .map((c) => {
-      const e = entry('c', c, c.kind === 'in' ? num(c.amount) : -num(c.amount), cashbookText(doc, c));
-      e.rec = c;
-      return e;
-    });
+    .map((c) => entry('c', c, c.kind === 'in' ? num(c.amount) : -num(c.amount), cashbookText(doc, c), c));
 }
 
 /**
@@ -161,10 +164,20 @@ const PARTS = [
   memoPart(cashbookEntries, (d) => [d.cashbook, d.customers, d.suppliers, d.employees]),
 ];
 
+/** Where each merged movement came from: its part and its place there (the search reads it). */
+interface Origin {
+  parts: readonly Entry[][];
+  part: Uint8Array;
+  at: Int32Array;
+}
+
+const origins = new WeakMap<readonly TreasuryMovement[], Origin>();
+
 /** Merges sorted parts into one sorted list (ties across sources by id, as one sort would). */
-function mergeParts(parts: readonly Entry[][], opening: number): TreasuryMovement[] {
+function mergeParts(parts: Entry[][], opening: number): TreasuryMovement[] {
   const total = parts.reduce((n, p) => n + p.length, 0);
   const out: TreasuryMovement[] = new Array(total);
+  const origin: Origin = { parts, part: new Uint8Array(total), at: new Int32Array(total) };
   const at = parts.map(() => 0);
   let bal = opening;
   for (let k = 0; k < total; k++) {
@@ -173,10 +186,13 @@ function mergeParts(parts: readonly Entry[][], opening: number): TreasuryMovemen
       if (at[i] >= parts[i].length) continue;
       if (best < 0 || byDateThenId(parts[i][at[i]], parts[best][at[best]]) < 0) best = i;
     }
+    origin.part[k] = best;
+    origin.at[k] = at[best];
     const e = parts[best][at[best]++];
     bal += e.v;
-    out[k] = { ...e, bal };
+    out[k] = { key: e.key, id: e.id, date: e.date, text: e.text, v: e.v, pm: e.pm, chq: e.chq, due: e.due, who: e.who, by: e.by, rec: e.rec, bal };
   }
+  origins.set(out, origin);
   return out;
 }
 
@@ -261,25 +277,67 @@ export interface TreasuryFilter {
 
 export const NO_FILTER: TreasuryFilter = { query: '', method: '', from: '', to: '', who: '' };
 
-// What the search box compares with, kept per movement key and rebuilt only when the text,
-// date or value of that movement changed: a saved movement does not renormalise 98,000 texts.
-const haystacks = new Map<string, { text: string; date: string; v: number; hay: string }>();
+// What the search box compares with: per source part, the normalised texts joined into one
+// string, built once per part on the first search. A keystroke then costs one indexOf sweep per
+// part instead of a test per movement, and a saved movement rebuilds only the cashbook's part.
+interface SearchText {
+  text: string;
+  /** where each entry's text starts in `text`, and one past the end */
+  starts: Int32Array;
+}
 
-function haystack(m: TreasuryMovement): string {
-  const kept = haystacks.get(m.key);
-  if (kept && kept.text === m.text && kept.date === m.date && kept.v === m.v) return kept.hay;
+const searchTexts = new WeakMap<readonly Entry[], SearchText>();
+const SEP = '\n';
+
+function haystack(m: Entry): string {
   const abs = Math.abs(m.v);
   // The formatted amount's commas read as spaces, so "1,500" shows as "1 500" and 1500 still
   // matches the plain amount before it.
-  const hay = normalizeSearch(m.text + ' ' + m.date + ' ' + String(abs) + ' ' + moneyText(abs).replace(/,/g, ' '));
-  haystacks.set(m.key, { text: m.text, date: m.date, v: m.v, hay });
-  return hay;
+  return normalizeSearch(m.text + ' ' + m.date + ' ' + String(abs) + ' ' + moneyText(abs).replace(/,/g, ' ')).replace(/\n/g, ' ');
+}
+
+function searchText(part: readonly Entry[]): SearchText {
+  let st = searchTexts.get(part);
+  if (st) return st;
+  const hays = part.map(haystack);
+  const starts = new Int32Array(hays.length + 1);
+  let pos = 0;
+  for (let i = 0; i < hays.length; i++) {
+    starts[i] = pos;
+    pos += hays[i].length + SEP.length;
+  }
+  starts[hays.length] = pos;
+  st = { text: hays.join(SEP) + SEP, starts };
+  searchTexts.set(part, st);
+  return st;
+}
+
+/** Which entries of a part hold the query. */
+function matches(part: readonly Entry[], q: string): Uint8Array {
+  const { text, starts } = searchText(part);
+  const hit = new Uint8Array(part.length);
+  let i = 0;
+  for (let pos = text.indexOf(q); pos >= 0; ) {
+    while (starts[i + 1] <= pos) i++;
+    hit[i] = 1;
+    pos = text.indexOf(q, starts[i + 1]);
+  }
+  return hit;
+}
+
+function originOf(list: readonly TreasuryMovement[]): Origin {
+  let o = origins.get(list);
+  if (!o) {
+    // a list not made here (a test, a copy): one part of its own
+    o = { parts: [list as TreasuryMovement[]], part: new Uint8Array(list.length), at: Int32Array.from(list, (_, i) => i) };
+    origins.set(list, o);
+  }
+  return o;
 }
 
 /** Builds what the search compares with ahead of the first keystroke. */
 export function prepareSearch(movements: readonly TreasuryMovement[]): void {
-  if (haystacks.size > movements.length * 2) haystacks.clear();
-  for (const m of movements) haystack(m);
+  for (const part of originOf(movements).parts) searchText(part);
 }
 
 export function hasListFilter(f: TreasuryFilter): boolean {
@@ -292,18 +350,26 @@ export function hasDateFilter(f: TreasuryFilter): boolean {
 
 /** The movements the filters let through, oldest first. */
 export function filterMovements(movements: readonly TreasuryMovement[], f: TreasuryFilter): readonly TreasuryMovement[] {
-  const q = normalizeQuery(f.query);
+  const q = normalizeQuery(f.query).replace(/\n/g, ' ');
   const pm: MethodCode | undefined = f.method === '' ? undefined : f.method === 'cash' ? '' : f.method;
   if (!q && pm === undefined && !f.who && !f.from && !f.to) return movements;
-  if (q && haystacks.size > movements.length * 2) haystacks.clear();
-  return movements.filter(
-    (m) =>
-      (pm === undefined || m.pm === pm) &&
-      (!f.who || m.who === f.who) &&
-      (!f.from || m.date >= f.from) &&
-      (!f.to || m.date <= f.to) &&
-      (!q || haystack(m).includes(q)),
-  );
+  let hit: ((k: number) => boolean) | undefined;
+  if (q) {
+    const o = originOf(movements);
+    const masks = o.parts.map((p) => matches(p, q));
+    hit = (k) => masks[o.part[k]][o.at[k]] === 1;
+  }
+  const out: TreasuryMovement[] = [];
+  for (let k = 0; k < movements.length; k++) {
+    const m = movements[k];
+    if (pm !== undefined && m.pm !== pm) continue;
+    if (f.who && m.who !== f.who) continue;
+    if (f.from && m.date < f.from) continue;
+    if (f.to && m.date > f.to) continue;
+    if (hit && !hit(k)) continue;
+    out.push(m);
+  }
+  return out;
 }
 
 export interface FilterSums {
@@ -314,13 +380,19 @@ export interface FilterSums {
   out: number;
 }
 
+const filterSumsCache = new WeakMap<readonly TreasuryMovement[], FilterSums>();
+
 export function filterSums(filtered: readonly TreasuryMovement[]): FilterSums {
+  const kept = filterSumsCache.get(filtered);
+  if (kept) return kept;
   let inSum = 0, outSum = 0;
   for (const m of filtered) {
     if (m.v > 0) inSum += m.v;
     else if (m.v < 0) outSum += m.v;
   }
-  return { count: filtered.length, in: inSum, out: outSum };
+  const sums = { count: filtered.length, in: inSum, out: outSum };
+  filterSumsCache.set(filtered, sums);
+  return sums;
 }
 
 /** Every movement dated before `from`, whatever the other filters; the opening balances stay out. */
