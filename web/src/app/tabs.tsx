@@ -31,6 +31,7 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
   'الموردين': screen(() => import('../purchases/SuppliersTab'), 'SuppliersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
+  'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
 };
 

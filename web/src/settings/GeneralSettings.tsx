@@ -3,6 +3,7 @@ import type { ScreenProps } from '../data/screen';
 import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
 import { FactoryDataCard, FooterCard } from './FactoryCards';
+import { CustodiansCard, OpeningBalancesCard } from '../treasury/CustodiansCard';
 
 export function GeneralSettings(props: ScreenProps) {
   const { role } = useStore();
@@ -11,6 +12,8 @@ export function GeneralSettings(props: ScreenProps) {
       <FactoryDataCard {...props} />
       <FooterCard {...props} />
       {role === 'owner' && <InvoiceTabsCard {...props} />}
+      <CustodiansCard {...props} />
+      <OpeningBalancesCard {...props} />
     </div>
   );
 }
