@@ -18,6 +18,7 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
 /** Everything the frame hands to its slots. */
