@@ -33,6 +33,7 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
   'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
 /** Everything the frame hands to its slots. */

@@ -10,7 +10,7 @@ const HOST = 'qv-stmt99-host';
 const READY = 'qv-p99-ready';
 
 const HOST_CSS = `
-#${HOST} { position: absolute; left: -100000px; top: 0; width: 718px; }
+#${HOST} { position: fixed; left: -100000px; top: 0; width: 718px; }
 .qv-p99-page { position: relative; overflow: hidden; background: #fff; width: 100%; break-after: page; page-break-after: always; }
 .qv-p99-page:last-child { break-after: auto; page-break-after: auto; }
 .qv-p99-page > img { display: block; width: 100%; height: auto; }
