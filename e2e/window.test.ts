@@ -24,7 +24,8 @@ import {
 } from './harness';
 import { call, freePort, waitForDriver } from './webdriver';
 
-const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }] });
+// Backed up just now: no automatic backup downloads into these tests.
+const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }], bk: { last: new Date().toISOString() } });
 const display = Boolean(process.env.DISPLAY);
 
 let host: Host | undefined;

@@ -18,6 +18,7 @@ import { CUSTOMER_SLOTS } from '../sales/customerSlots';
 DERIVED_FIELDS.purchases = { items: derivedPurchaseItems };
 
 CUSTOMER_SLOTS.itemsReport = screen(() => import('../purchases/ItemsReport'), 'CustomersItemsReport');
+import { BackupReminder } from '../backup/BackupReminder';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -54,7 +55,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
