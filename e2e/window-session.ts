@@ -18,6 +18,12 @@ export interface WindowSession {
   screenshot(): Promise<Buffer>;
   /** A PNG of the first element the CSS selector finds, as the window draws it. */
   elementShot(selector: string): Promise<Buffer>;
+  /** Types into the first element the CSS selector finds, as keys pressed in the window. */
+  type(selector: string, text: string): Promise<void>;
+  /** Clicks the first element the CSS selector finds. */
+  click(selector: string): Promise<void>;
+  /** Polls a script until it answers something truthy. */
+  until(script: string, timeoutMs?: number): Promise<unknown>;
   /** Ends the window and the driver. */
   end(): Promise<void>;
 }
@@ -64,11 +70,26 @@ export async function drive(home: string, env: Record<string, string> = {}): Pro
     const runAsync = (script: string, args: unknown[] = []) =>
       call(base, 'POST', `/session/${id}/execute/async`, { script, args });
     const screenshot = async () => Buffer.from((await call(base, 'GET', `/session/${id}/screenshot`)) as string, 'base64');
-    const elementShot = async (selector: string) => {
+    const find = async (selector: string) => {
       const found = (await call(base, 'POST', `/session/${id}/element`, { using: 'css selector', value: selector })) as
         Record<string, string>;
-      const element = Object.values(found)[0];
-      return Buffer.from((await call(base, 'GET', `/session/${id}/element/${element}/screenshot`)) as string, 'base64');
+      return Object.values(found)[0];
+    };
+    const elementShot = async (selector: string) =>
+      Buffer.from((await call(base, 'GET', `/session/${id}/element/${await find(selector)}/screenshot`)) as string, 'base64');
+    const type = async (selector: string, text: string) => {
+      await call(base, 'POST', `/session/${id}/element/${await find(selector)}/value`, { text });
+    };
+    const click = async (selector: string) => {
+      await call(base, 'POST', `/session/${id}/element/${await find(selector)}/click`, {});
+    };
+    const until = async (script: string, timeoutMs = 10_000) => {
+      for (const end = Date.now() + timeoutMs; ; ) {
+        const v = await run(script).catch(() => undefined);
+        if (v) return v;
+        if (Date.now() > end) throw new Error(`nothing within ${timeoutMs} ms: ${script}`);
+        await sleep(100);
+      }
     };
     const endAll = async () => {
       // The driver leaves its window running when it goes, holding a port until Xvfb ends.
@@ -82,7 +103,7 @@ export async function drive(home: string, env: Record<string, string> = {}): Pro
       }
       await sleep(100);
     }
-    return { proc, program, run, runAsync, screenshot, elementShot, end: endAll };
+    return { proc, program, run, runAsync, screenshot, elementShot, type, click, until, end: endAll };
   }
 }
 

@@ -23,6 +23,7 @@ import {
   type Host,
 } from './harness';
 import { drive as driveWindow, type WindowSession } from './window-session';
+import { hashPassword } from '../web/src/data/local-backend';
 
 const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }] });
 const display = Boolean(process.env.DISPLAY);
@@ -131,6 +132,45 @@ describe.skipIf(!display)('the window', () => {
     expect(readOpened(opened)).toEqual([chat, link]);
     expect(readLog(root)).toContain(`OPEN-EXTERNAL ${chat}\n`);
     expect(await run('return location.origin')).toMatch(/^http:\/\/127\.0\.0\.1:\d+$/);
+  });
+});
+
+describe.skipIf(!display)("the owner's seat in the window", () => {
+  test('with accounts, neither a reload nor signing out makes anyone the owner; the owner signs in by name and password', async () => {
+    const ownerPw = 'owner-pass-1';
+    const users = [
+      { id: 'owner', name: 'المالك', role: 'owner', factory_id: null, pw: await hashPassword(ownerPw), created: '2026-01-01' },
+      { id: 'u1', name: 'viewer1', role: 'viewer', factory_id: null, pw: await hashPassword('password1'), created: '2026-01-01' },
+    ];
+    const home = newHome();
+    prepareRoot(home, { state: JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }], users }) });
+    const w = await drive(home);
+    const signInShown = "return !!document.querySelector('input[type=password]') && !document.querySelector('.qv-tabs')";
+    await w.until(signInShown);
+    // F5: still the sign-in form, also after the entry clicker's time.
+    await w.run('location.reload(); return true;');
+    await sleep(300);
+    await w.until(signInShown);
+    await sleep(1500);
+    expect(await w.run(signInShown)).toBe(true);
+
+    await w.type('.qv-signin input[dir=ltr]:not([type=password])', 'المالك');
+    await w.type('.qv-signin input[type=password]', ownerPw);
+    await w.click('.qv-signin button[type=submit]');
+    await w.until("return !!document.querySelector('.qv-splash')");
+    await w.run("[...document.querySelectorAll('.qv-splash button')].find((b) => b.textContent.trim() === 'دخول').click(); return true;");
+    await w.until("return !!document.querySelector('.qv-tabs')");
+    expect(await w.run("return [...document.querySelectorAll('.qv-tab')].map((t) => t.textContent)")).toContain('الإعدادات');
+
+    await w.run("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'خروج').click(); return true;");
+    await w.until("return !![...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === 'تأكيد')");
+    await w.run("[...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === 'تأكيد').click(); return true;");
+    await w.until(signInShown);
+    await w.run('location.reload(); return true;');
+    await sleep(300);
+    await w.until(signInShown);
+    await sleep(1500);
+    expect(await w.run(signInShown)).toBe(true);
   });
 });
 
