@@ -2,12 +2,12 @@
 // WebKitWebDriver): a file chosen through the window's file chooser merges, copies reach the X
 // clipboard, a Downloads folder that cannot be written refuses the section delete, and the send
 // toast tells the saved name, the folder and a chat that could not be opened.
-import { spawnSync, type ChildProcess } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
 import { newHome, prepareRoot, readLog, readState, sleep, waitFor } from './harness';
-import { call, driveWindow, endProcess, fakeBrowser, readOpened } from './webdriver';
+import { drive, fakeBrowser, readOpened, type WindowSession } from './window-session';
 
 const line = { dens: 'فوم 30', qty: 2, w: 100, l: 200, h: 10, price: 1000, disc: 0 };
 const FACTORY = {
@@ -21,23 +21,20 @@ const FACTORY = {
 const display = Boolean(process.env.DISPLAY);
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
-let driver: ChildProcess | undefined;
-let program: number | undefined;
+let session: WindowSession | undefined;
 afterEach(async () => {
-  if (program !== undefined) await endProcess(program);
-  driver?.kill('SIGTERM');
-  driver = program = undefined;
+  await session?.end();
+  session = undefined;
 });
 
 async function start(state: object, env: Record<string, string> = {}) {
   const home = newHome();
   const root = prepareRoot(home, { state: JSON.stringify(state) });
-  const w = await driveWindow(home, env, (p) => (driver = p));
-  program = w.program;
+  const w = (session = await drive(home, env));
   // The first push of the page reaches the file before the test compares with it.
   await waitFor(() => readState(root) !== null && readLog(root).includes('START'), 10_000);
-  await until(() => w.run('return !!document.querySelector(".qv-tabs") && !document.querySelector(".qv-splash")'), 20_000);
-  return { ...w, home, root };
+  await w.until('return !!document.querySelector(".qv-tabs") && !document.querySelector(".qv-splash")', 20_000);
+  return { w, run: w.run, home, root };
 }
 
 type Run = (script: string, args?: unknown[]) => Promise<unknown>;
@@ -53,15 +50,16 @@ async function until<T>(fn: () => Promise<T>, ms = 10_000): Promise<T> {
 }
 
 /** Clicks the button or tab whose text is exactly `text`, the way a person would (WebDriver). */
-async function press(at: string, run: Run, text: string) {
+async function press(w: WindowSession, text: string) {
+  const run = w.run;
   await until(() => run('return [...document.querySelectorAll("button")].some((b) => b.textContent === arguments[0] && !b.disabled)', [text]));
   // A click can land on a screen still fading in or re-rendering: it is tried again then.
   for (let i = 0; ; i++) {
     try {
-      const el = (await call(at, 'POST', '/element', { using: 'xpath', value: `//button[normalize-space(.)='${text}']` })) as Record<string, string>;
+      const el = (await w.command('POST', '/element', { using: 'xpath', value: `//button[normalize-space(.)='${text}']` })) as Record<string, string>;
       // Into the middle of the view: the local backend's bar covers the foot of the window.
       await run('arguments[0].scrollIntoView({ block: "center" }); return true;', [el]);
-      await call(at, 'POST', `/element/${el[ELEMENT]}/click`, {});
+      await w.command('POST', `/element/${el[ELEMENT]}/click`, {});
       return;
     } catch (e) {
       if (i > 30) throw e;
@@ -70,24 +68,20 @@ async function press(at: string, run: Run, text: string) {
   }
 }
 
-async function typeInto(at: string, css: string, text: string) {
-  const el = (await call(at, 'POST', '/element', { using: 'css selector', value: css })) as Record<string, string>;
-  await call(at, 'POST', `/element/${el[ELEMENT]}/value`, { text });
-}
 
 const message = (run: Run, kind: 'ok' | 'bad') => run(`return document.querySelector('.qv-msg-${kind}')?.textContent ?? null`);
 
 describe.skipIf(!display)('backups in the window', () => {
   test('a file picked in the file chooser merges after the question', async () => {
-    const { at, run, root, home } = await start(FACTORY);
+    const { w, run, root, home } = await start(FACTORY);
     const file = path.join(home, 'ورشة النصر.json');
     writeFileSync(file, JSON.stringify({ customers: [{ id: 1, name: 'ورشة النصر' }], invoices: [{ id: 2, no: 9, custId: 1, date: '2026-12-05', lines: [] }] }));
-    await press(at, run, 'الإعدادات');
-    await press(at, run, 'نسخ احتياطي');
-    await typeInto(at, 'input[type=file]', file);
-    const question = await until(() => call(at, 'GET', '/alert/text').catch(() => null));
+    await press(w, 'الإعدادات');
+    await press(w, 'نسخ احتياطي');
+    await w.type('input[type=file]', file);
+    const question = await until(() => w.command('GET', '/alert/text').catch(() => null));
     expect(question).toBe('هيتم إضافة الناقص من النسخة دي للبيانات الحالية بدون حذف. متأكد؟');
-    await call(at, 'POST', '/alert/accept', {});
+    await w.command('POST', '/alert/accept', {});
     const report = (await until(() => message(run, 'ok'), 15_000)) as string;
     expect(report).toMatch(/^تم الدمج ✓ \(لم يُحذف أو يُعدّل أي شيء\)\. المضاف: عملاء 1 · موردين 0 · فواتير 1 /);
     // The before-merge file is named as the window saved it.
@@ -98,10 +92,10 @@ describe.skipIf(!display)('backups in the window', () => {
   });
 
   test('copies reach the X clipboard', async () => {
-    const { at, run } = await start(FACTORY);
-    await press(at, run, 'الإعدادات');
-    await press(at, run, 'نسخ احتياطي');
-    await press(at, run, 'نسخ جدول الفواتير');
+    const { w, run } = await start(FACTORY);
+    await press(w, 'الإعدادات');
+    await press(w, 'نسخ احتياطي');
+    await press(w, 'نسخ جدول الفواتير');
     await until(() => run('return [...document.querySelectorAll("button")].some((b) => b.textContent === "تم النسخ ✓")'), 5_000);
     const clip = spawnSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 5_000 });
     expect(clip.stdout).toBe(
@@ -110,14 +104,14 @@ describe.skipIf(!display)('backups in the window', () => {
   });
 
   test('a Downloads folder that cannot be written refuses the section delete and keeps the data', async () => {
-    const { at, run, root, home } = await start(FACTORY, {});
+    const { w, run, root, home } = await start(FACTORY, {});
     writeFileSync(path.join(home, 'Downloads'), 'a file where the folder should be');
-    await press(at, run, 'الإعدادات');
-    await press(at, run, 'إعدادات عامة');
-    await press(at, run, 'حذف كل الفواتير');
-    await typeInto(at, 'input[placeholder="حذف"]', 'حذف');
+    await press(w, 'الإعدادات');
+    await press(w, 'إعدادات عامة');
+    await press(w, 'حذف كل الفواتير');
+    await w.type('input[placeholder="حذف"]', 'حذف');
     const stored = readState(root);
-    await press(at, run, 'تأكيد حذف الفواتير');
+    await press(w, 'تأكيد حذف الفواتير');
     expect(await until(() => message(run, 'bad'), 15_000)).toBe('تعذر إنشاء الملف، حاول مرة أخرى.');
     await sleep(2500);
     expect(readState(root)).toBe(stored);
@@ -146,13 +140,12 @@ describe.skipIf(!display)('the send toast in the window', () => {
     // The file manager, as GIO finds it for folders, writes down what it was asked to show.
     writeFileSync(path.join(home, '.config', 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/http=zelvar-test-browser.desktop\n' +
       'x-scheme-handler/https=zelvar-test-browser.desktop\ninode/directory=zelvar-test-browser.desktop\n');
-    const w = await driveWindow(home, { XDG_DATA_HOME: path.join(home, '.local', 'share') }, (p) => (driver = p));
-    program = w.program;
+    const w = (session = await drive(home, { XDG_DATA_HOME: path.join(home, '.local', 'share') }));
     await send(w.run);
     expect(await until(() => toast(w.run))).toBe(
       'نزّلنا «فاتورة 12 - مخزن الشرق (2).pdf» وفتحنا شات العميل — اسحب الملف على الشات الملف في مجلد التنزيلات.فتح المجلد',
     );
-    await press(w.at, w.run, 'فتح المجلد');
+    await press(w, 'فتح المجلد');
     await waitFor(() => readOpened(opened).length === 2);
     // GIO hands a local folder over as its path.
     expect(readOpened(opened)).toEqual(['https://wa.me/201012345678', path.join(home, 'Downloads')]);
@@ -162,8 +155,7 @@ describe.skipIf(!display)('the send toast in the window', () => {
     const home = newHome();
     prepareRoot(home, { state: JSON.stringify(FACTORY) });
     // No browser is set up for http(s) on this home: opening the chat fails.
-    const w = await driveWindow(home, { XDG_DATA_HOME: path.join(home, '.local', 'share') }, (p) => (driver = p));
-    program = w.program;
+    const w = (session = await drive(home, { XDG_DATA_HOME: path.join(home, '.local', 'share') }));
     await send(w.run);
     expect(await until(() => toast(w.run))).toBe(
       'نزّلنا «فاتورة 12 - مخزن الشرق.pdf» في مجلد التنزيلات، لكن ما قدرناش نفتح واتساب على الجهاز ده — افتحه بنفسك واسحب الملف على الشات:افتح واتسابفتح المجلد',

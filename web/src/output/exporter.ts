@@ -9,6 +9,7 @@ import { jsPdf, LibLoadError, loadLibs } from './libs';
 import { cleanFileName, invoiceFileName, statementFileName } from './names';
 import { chatAddress, waNumber } from './phone';
 import { PDF_CREATOR } from './settings';
+import { eachPage, hasRowSource, OutputCancelled, type PageProgress } from './pager';
 import { DOC_PROPORTION } from './slice';
 import { hostReports, openDownloads, openedOutside, saveFile, SAVE_FAILED, type SaveOutcome } from './save';
 import { showToast, type ToastPart } from './toast';
@@ -176,6 +177,33 @@ export interface ExportOptions {
   docName?: string;
   phone?: string;
   chat?: Chat;
+  /** a long document's PDF is made page by page: its progress, and a way to stop it */
+  signal?: AbortSignal;
+  onProgress?: (p: PageProgress) => void;
+}
+
+const pngUrl = (canvas: HTMLCanvasElement): string => canvas.toDataURL('image/png');
+
+/**
+ * The PDF of a document whose rows come from a source, one page at a time: each page image goes
+ * into the PDF as soon as it is made, so only one is ever held.
+ */
+async function pagedPdf(doc: HTMLElement, name: string, opts: ExportOptions): Promise<Blob> {
+  const paper = readPaperSetting().paper;
+  const JsPdf = jsPdf();
+  let pdf: JsPdfDoc | null = null;
+  // Pages of a cut are all of one size, so each page's own fit is the fit of them all.
+  await eachPage(doc, { proportion: DOC_PROPORTION, signal: opts.signal, onProgress: opts.onProgress }, (canvas) => {
+    const lay = exportLayout([{ w: canvas.width, h: canvas.height }], paper);
+    if (!pdf) pdf = new JsPdf({ unit: 'mm', format: [lay.pageW, lay.pageH], orientation: 'portrait', compress: true });
+    else pdf.addPage([lay.pageW, lay.pageH], 'portrait');
+    const p = lay.pages[0];
+    pdf.addImage(pngUrl(canvas), 'PNG', p.x, p.y, p.w, p.h, undefined, 'FAST');
+  });
+  const done = pdf as JsPdfDoc | null;
+  if (!done) throw new Error('no pages');
+  if (name) done.setProperties({ title: name, subject: name, creator: PDF_CREATOR });
+  return done.output('blob');
 }
 
 /**
@@ -190,8 +218,13 @@ export async function exportDocument(doc: HTMLElement, format: 'png' | 'pdf', op
     const chat = opts.chat ?? chatFor(doc, opts.phone);
     const name = fileNameFor(doc, opts.docName);
     await loadLibs(format === 'pdf');
-    const cap = await capture(doc);
     let file: File;
+    if (format === 'pdf' && hasRowSource(doc)) {
+      file = new File([await pagedPdf(doc, name, opts)], `${name}.pdf`, { type: 'application/pdf' });
+      deliver(file, file.name, doc, chat);
+      return file;
+    }
+    const cap = await capture(doc);
     if (format === 'png') {
       file = new File([dataUrlBlob(cap.url, 'image/png')], `${name}.png`, { type: 'image/png' });
     } else {
@@ -204,7 +237,8 @@ export async function exportDocument(doc: HTMLElement, format: 'png' | 'pdf', op
     await deliver(file, file.name, doc, chat);
     return file;
   } catch (e) {
-    window.alert(failureText(e));
+    // A cancelled export leaves nothing behind and needs no word.
+    if (!(e instanceof OutputCancelled)) window.alert(failureText(e));
     return null;
   } finally {
     busy = false;

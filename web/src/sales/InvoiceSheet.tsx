@@ -5,7 +5,7 @@ import { Letterhead, SheetFooter, SheetWords, SideStrip, SignatureRow } from '..
 import { hasLetterhead, letterheadNumberCell, templateOf } from '../output/templates';
 import type { FactoryDoc } from '../data/types';
 import { invoiceNoText, isDeliveryNote, seriesOf } from './invoice';
-import type { Invoice } from '../data/records';
+import type { Invoice, Series } from '../data/records';
 import {
   factoryName,
   sheetLogo,
@@ -15,6 +15,7 @@ import {
   TOBRIN_HEAD,
   tobrinSheet,
   type SheetParty,
+  type StandardSheet as StdSheet,
 } from './sheet';
 import './sheets.css';
 
@@ -31,8 +32,9 @@ function marks(inv: Invoice, party: SheetParty) {
   return { 'data-no': invoiceNoText(inv), 'data-party': party.name, 'data-phone': party.phone, 'data-ser': inv.ser ?? 'n' };
 }
 
-function Caption({ doc, inv }: SheetProps) {
-  const logo = sheetLogo(doc, inv);
+/** The caption: a logo when there is one (`logo` given: that one), else the factory's name. */
+export function Caption({ doc, inv, logo: given }: SheetProps & { logo?: string }) {
+  const logo = given ?? sheetLogo(doc, inv);
   return (
     <div className="qv-cap">
       {logo ? <img className="qv-caplogo" src={logo} alt="" /> : <div className="qv-cap-name">{factoryName(doc)}</div>}
@@ -53,18 +55,32 @@ function Band({ cells }: { cells: readonly { label: string; value: string }[] })
   );
 }
 
-export function StandardSheet({ doc, inv, quote = false, footer = true }: SheetProps & { quote?: boolean; footer?: boolean }) {
+export function StandardSheet({ doc, inv, quote = false }: SheetProps & { quote?: boolean }) {
   const s = standardSheet(doc, inv, quote);
+  return <StandardSheetLayout sheet={s} doc={doc} logo={sheetLogo(doc, inv)} marks={marks(inv, s.party)} tab={seriesOf(inv)} />;
+}
+
+interface LayoutProps {
+  sheet: StdSheet;
+  doc: FactoryDoc;
+  /** the caption's logo; '' shows the factory's name */
+  logo: string;
+  marks: Record<string, string>;
+  /** the invoice tab whose closing line goes under the sheet; none for purchases */
+  tab?: Series;
+}
+
+/** The standard sheet's layout, for every document that has its form (purchases too), in the factory's look. */
+export function StandardSheetLayout({ sheet: s, doc, logo, marks: m, tab }: LayoutProps) {
   const tpl = templateOf(doc);
   const dressed = hasLetterhead(tpl);
-  const logo = sheetLogo(doc, inv);
   return (
-    <div className={'qv-sheet qv-sheet-std' + (dressed ? ' qv-sk' + tpl : '')} dir="rtl" {...marks(inv, s.party)}>
+    <div className={'qv-sheet qv-sheet-std' + (dressed ? ' qv-sk' + tpl : '')} dir="rtl" {...m}>
       {dressed ? (
         <Letterhead doc={doc} logo={logo} band={<Band cells={[letterheadNumberCell(s.band[0]), s.band[1], s.band[2]]} />} />
       ) : (
         <>
-          <Caption doc={doc} inv={inv} />
+          <div className="qv-cap">{logo ? <img className="qv-caplogo" src={logo} alt="" /> : <div className="qv-cap-name">{factoryName(doc)}</div>}</div>
           <Band cells={s.band} />
         </>
       )}
@@ -111,7 +127,7 @@ export function StandardSheet({ doc, inv, quote = false, footer = true }: SheetP
       {dressed && <SheetWords figure={s.final.value} />}
       {dressed && <SignatureRow />}
       {dressed && <SideStrip doc={doc} logo={logo} />}
-      {footer && <SheetFooter tab={seriesOf(inv)} />}
+      {tab && <SheetFooter tab={tab} />}
     </div>
   );
 }

@@ -123,13 +123,20 @@ export interface StandardSheet {
 
 const invoiceLines = (inv: Invoice): InvoiceLine[] => (Array.isArray(inv.lines) ? inv.lines.filter((l) => l && typeof l === 'object') : []);
 
-/**
- * The standard sheet of a sales invoice, or (`quote`) of a sales statement: "بيان بيع رقم",
- * "عرض سعر", no previous balance or payment, and the invoice total as the final figure.
- */
-export function standardSheet(doc: FactoryDoc, inv: Invoice, quote = false): StandardSheet {
+/** What differs between the documents laid out as a standard sheet. */
+export interface SheetFrame {
+  band: [SheetFigure, SheetFigure, SheetFigure];
+  party: SheetParty;
+  note: string;
+  /** the previous balance and the amount paid, on sheets that carry them */
+  prev?: number;
+  paid?: number;
+  final: SheetFigure;
+}
+
+/** The lines table and the summary grid of `inv`, inside the frame of its kind of document. */
+export function sheetWith(inv: Invoice, frame: SheetFrame): StandardSheet {
   const t = invoiceTotals(inv);
-  const no = invoiceNoText(inv);
   const grid: SheetFigure[] = [
     { label: 'خصم', value: fig(inv.disc) + '%' },
     { label: 'قيمة الخصم', value: moneyText(t.discountAmount) },
@@ -137,30 +144,50 @@ export function standardSheet(doc: FactoryDoc, inv: Invoice, quote = false): Sta
     { label: 'إجمالي الفاتورة', value: moneyText(t.subtotal) },
     { label: 'قيمة الفاتورة', value: moneyText(t.total) },
   ];
-  if (!quote) grid.push({ label: 'حساب سابق', value: moneyText(num(inv.prev)) });
+  if (frame.prev !== undefined) grid.push({ label: 'حساب سابق', value: moneyText(frame.prev) });
   grid.push({ label: 'نقل', value: moneyText(t.transport) });
-  if (!quote) grid.push({ label: 'تنزيل دفعة', value: moneyText(amountPaid(doc, inv)) });
+  if (frame.paid !== undefined) grid.push({ label: 'تنزيل دفعة', value: moneyText(frame.paid) });
   if (inv.vat) grid.push({ label: 'ضريبة 14% (مشمولة)', value: moneyText(t.tax) });
   return {
-    band: quote
-      ? [
-          { label: 'بيان بيع رقم', value: no },
-          { label: 'التاريخ', value: str(inv.date) },
-          { label: 'النوع', value: 'عرض سعر' },
-        ]
-      : [
-          { label: invoiceLabel(doc, inv), value: 'رقم ' + no },
-          { label: 'التاريخ', value: str(inv.date) },
-          { label: 'نوع البيع', value: inv.cash ? 'نقدي' : 'آجل' },
-        ],
-    party: sheetParty(doc, inv),
-    note: str(inv.note).trim(),
+    band: frame.band,
+    party: frame.party,
+    note: frame.note,
     rows: invoiceLines(inv).map((l) => standardCells(inv, l)),
     grid,
-    final: quote
-      ? { label: 'الإجمالي', value: moneyText(t.total) + ' ج.م' }
-      : { label: 'إجمالي الحساب', value: moneyText(accountTotal(doc, inv)) + ' ج.م' },
+    final: frame.final,
   };
+}
+
+/**
+ * The standard sheet of a sales invoice, or (`quote`) of a sales statement: "بيان بيع رقم",
+ * "عرض سعر", no previous balance or payment, and the invoice total as the final figure.
+ */
+export function standardSheet(doc: FactoryDoc, inv: Invoice, quote = false): StandardSheet {
+  const t = invoiceTotals(inv);
+  const no = invoiceNoText(inv);
+  const common = { party: sheetParty(doc, inv), note: str(inv.note).trim() };
+  if (quote) {
+    return sheetWith(inv, {
+      ...common,
+      band: [
+        { label: 'بيان بيع رقم', value: no },
+        { label: 'التاريخ', value: str(inv.date) },
+        { label: 'النوع', value: 'عرض سعر' },
+      ],
+      final: { label: 'الإجمالي', value: moneyText(t.total) + ' ج.م' },
+    });
+  }
+  return sheetWith(inv, {
+    ...common,
+    band: [
+      { label: invoiceLabel(doc, inv), value: 'رقم ' + no },
+      { label: 'التاريخ', value: str(inv.date) },
+      { label: 'نوع البيع', value: inv.cash ? 'نقدي' : 'آجل' },
+    ],
+    prev: num(inv.prev),
+    paid: amountPaid(doc, inv),
+    final: { label: 'إجمالي الحساب', value: moneyText(accountTotal(doc, inv)) + ' ج.م' },
+  });
 }
 
 // ---- tobrin sheet ------------------------------------------------------------------------

@@ -3,6 +3,7 @@ import type { ScreenProps } from '../data/screen';
 import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
 import { FactoryDataCard, FooterCard } from './FactoryCards';
+import { CustodiansCard, OpeningBalancesCard } from '../treasury/CustodiansCard';
 import { SectionDeleteCard } from '../backup/SectionDeleteCard';
 
 export function GeneralSettings(props: ScreenProps) {
@@ -12,6 +13,8 @@ export function GeneralSettings(props: ScreenProps) {
       <FactoryDataCard {...props} />
       <FooterCard {...props} />
       {role === 'owner' && <InvoiceTabsCard {...props} />}
+      <CustodiansCard {...props} />
+      <OpeningBalancesCard {...props} />
       {/* The section delete stays the last owner card. */}
       {role === 'owner' && <SectionDeleteCard {...props} />}
     </div>
