@@ -223,7 +223,7 @@ async function backupScreens(page, text, home, n) {
     }, [label, selector, start]);
   if (!(await press('الإعدادات')) || !(await page.evaluate(() => !!(/** @type {any} */ (window)).__benchFind('نسخ احتياطي'))))
     return [['open settings: نسخ احتياطي', null, 'n/a (no backup screen)']];
-  const open = [], general = [], download = [], table = [], merge = [];
+  const open = [], general = [], download = [], table = [], merge = [], mergeOwn = [];
   for (let i = 0; i < n; i++) {
     const g = await press('إعدادات عامة');
     if (g) general.push(g.settle);
@@ -275,6 +275,11 @@ async function backupScreens(page, text, home, n) {
     await page.locator('input[type=file]').setInputFiles(file);
     const t = /** @type {number | null} */ (await started);
     if (t !== null) merge.push(t);
+    const own = await page.evaluate(() => {
+      const last = (/** @type {string} */ n) => performance.getEntriesByName(n).at(-1)?.duration ?? NaN;
+      return last('qv-merge-checks') + last('qv-merge-applied');
+    });
+    if (Number.isFinite(own)) mergeOwn.push(own);
   }
   return [
     ['open settings: نسخ احتياطي', open.length ? open : null],
@@ -282,6 +287,7 @@ async function backupScreens(page, text, home, n) {
     ['backup: تنزيل نسخة دلوقتي → its message', download.length ? download : null],
     ['backup: نسخ جدول الفواتير → copied', table.length ? table : null],
     ['backup: the document merged into itself (read, checks, before-merge file, merge, report)', merge.length ? merge : null, 'the confirmation answered by the bench'],
+    ['backup: the merge itself (parse, checks, first application through up)', mergeOwn.length ? mergeOwn : null],
   ];
 }
 
