@@ -1,4 +1,6 @@
 // The frame around all work: sign-in, the entry splash, the header, the notices and the tabs.
+import { isSizedSection, SectionSizesButton } from '../settings/SectionSizesButton';
+import { currentSize } from '../settings/fontApply';
 import { factoryDisplay, PRODUCT_NAME, PRODUCT_SUB } from '../data/brand';
 import { Suspense, useEffect, useMemo, useState } from 'react';
 import { MessageLine } from '../ui/MessageLine';
@@ -281,6 +283,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
         ))}
       </nav>
       <main className={st.role === 'viewer' ? 'qv-panel qv-ro' : 'qv-panel'} data-section={tab} role="tabpanel">
+        {st.role === 'owner' && tab && isSizedSection(tab) && <SectionSizesButton key={tab} doc={doc} up={up} section={tab} />}
         {st.switching ? (
           <div className="qv-loading">جاري تحميل المصنع...</div>
         ) : (
@@ -323,7 +326,9 @@ function useDocumentEffects(doc: FactoryDoc | null, role: string, user: string, 
         // One failing look setting must not take the screen down.
       }
     }
-    const size = interfaceSize(role, user, doc);
+    // The owner's size is this device's own setting; others get the size the owner gave them.
+    const size = role === 'owner' ? currentSize() : interfaceSize(role, user, doc);
+    document.documentElement.dataset.qvOwner = role === 'owner' ? '1' : '';
     if (document.documentElement.dataset.qvSize !== size) {
       document.documentElement.dataset.qvSize = size;
       window.dispatchEvent(new Event('qv-size'));

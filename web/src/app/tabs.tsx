@@ -6,8 +6,10 @@ import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { DERIVED_FIELDS } from '../data/permissions';
 import { PaperSwitch } from '../output/PaperSwitch';
-import { applyInvoiceTemplate, applyPalette } from '../settings/look';
+import { applyInvoiceTemplate, applyLook } from '../settings/look';
 import { applySignInLook } from '../settings/signInLook';
+import { applyOrnament } from '../settings/layers';
+import { applySectionSizes } from '../settings/sectionApply';
 import { TickerBar } from '../settings/Ticker';
 import { PaletteButton } from '../settings/PaletteButton';
 import { derivedPurchaseItems } from '../purchases/purchaseItems';
@@ -34,6 +36,7 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
   'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'الثيمات': screen(() => import('../settings/ThemesTab'), 'ThemesTab'),
   'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
@@ -72,4 +75,4 @@ export interface Viewer {
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
   corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)], corrections: [] };
+} = { appearance: [(doc, who) => applyLook(doc, who.role, who.user), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc), (doc) => applyOrnament(doc), (doc) => applySectionSizes(doc)], corrections: [] };

@@ -112,7 +112,7 @@ describe('colours from a picture', () => {
   });
 
   it.each([
-    ['top to bottom', (x: number, y: number) => y, 180],
+    ["top to bottom", (_x: number, y: number) => y, 180],
     ['right to left', (x: number) => 59 - x, 270],
     ['left to right', (x: number) => x, 90],
     ['corner to corner', (x: number, y: number) => (x + y) / 2, 135],
