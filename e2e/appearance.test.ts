@@ -62,14 +62,18 @@ describe('appearance', () => {
     await page.screenshot({ path: path.join(SHOTS, 'fonts-cairo-large-1440.png') });
     await page.close();
 
-    // same profile, the host restarted on its data root
+    // a new page load keeps this device's size and font
+    page = await openMain();
+    expect(await rootZoom(page)).toBe('1.8');
+    await expect.poll(() => page.evaluate(() => document.getElementById('qv-fontcss')?.textContent ?? '')).toContain("'Cairo'");
+    await page.close();
+
+    // the host restarted on its data root: the theme comes back from the document, on any port
     const home = host.home;
     await host.stop();
     host = await startHost({ home });
     page = await openMain();
     await expect.poll(() => page.evaluate(() => document.documentElement.getAttribute('data-fath'))).toBe('plum');
-    expect(await rootZoom(page)).toBe('1.8');
-    await expect.poll(() => page.evaluate(() => document.getElementById('qv-fontcss')?.textContent ?? '')).toContain("'Cairo'");
     await page.close();
   });
 
