@@ -96,7 +96,11 @@ function HistoryLine({ entry, apply, write }: { entry: HistoryEntry; apply: Appl
   if (entry.kind !== 'purchase') {
     return (
       <li className="qv-sp-h qv-sp-pay">
-        <span>{'دفعنا له (' + String(entry.rec.date ?? '') + ')'}</span>
+        <span>
+          {'دفعنا له ('}
+          <bdi>{String(entry.rec.date ?? '')}</bdi>
+          {')'}
+        </span>
         <b className="qv-s-green qv-s-fig">{fig(entry.rec.amount)}</b>
       </li>
     );
@@ -108,7 +112,9 @@ function HistoryLine({ entry, apply, write }: { entry: HistoryEntry; apply: Appl
       <div className="qv-sp-hhead">
         <span>
           <b>{historyTitle(p)}</b>
-          {' (' + String(p.date ?? '') + ')'}
+          {' ('}
+          <bdi>{String(p.date ?? '')}</bdi>
+          {')'}
         </span>
         <b className="qv-s-fig">{fig(p.amount)}</b>
         {write && <TwoPressDelete onConfirm={() => apply(deletePurchase(Number(p.id)))} />}
