@@ -1,6 +1,7 @@
 // The sales invoice editor: a new invoice of one tab's series, or a saved invoice opened for
 // editing. The form lives here, not in the document, so typing in a line touches no collection;
 // only the phone, a new customer, a new item and the save go through `up`.
+import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
@@ -10,7 +11,7 @@ import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import { PaymentPicker } from '../ui/PaymentPicker';
 import { addCustomer, customerById, customerCode, isOverLimit } from './customers';
 import { discardDraft, getDraft, putDraft, type DraftKind } from './drafts';
-import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num } from './invoice';
+import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num, seriesOf } from './invoice';
 import {
   appendLine,
   buildInvoice,
@@ -18,7 +19,6 @@ import {
   changedFromTier,
   chooseCustomer,
   customerSuggestions,
-  DEFAULT_ITEM_CODES,
   emptyForm,
   enterMove,
   formFromInvoice,
@@ -96,7 +96,7 @@ function initialForm(doc: FactoryDoc, series: Series, editing: Invoice | undefin
 }
 
 function freshForm(doc: FactoryDoc, series: Series, kind: EditorKind | undefined): InvoiceForm {
-  return kind ? emptyForm(doc, '', 'purchase') : emptyForm(doc, DEFAULT_ITEM_CODES[series]);
+  return kind ? emptyForm(doc, '', 'purchase') : emptyForm(doc, tabDefaultCode(series));
 }
 
 function unitLabel(rec: InvoiceLine): string {
@@ -227,7 +227,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const isNew = !editing;
   const buying = kind !== undefined;
   const draftKind: DraftKind = kind ? kind.draft : 'sale';
-  const defaultCode = buying ? '' : DEFAULT_ITEM_CODES[editing ? (editing.ser ?? 'n') : series];
+  const defaultCode = buying ? '' : tabDefaultCode(editing ? seriesOf(editing) : series);
   const [form, setForm] = useState<InvoiceForm>(() => initialForm(doc, series, editing, kind));
   const [note, setNote] = useState<Note | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);

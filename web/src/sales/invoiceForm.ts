@@ -72,9 +72,6 @@ export interface EditorContext {
   editing?: Invoice;
 }
 
-/** Item codes typed into empty lines, by tab; a device setting of the tab may change them later. */
-export const DEFAULT_ITEM_CODES: Readonly<Record<Series, string>> = { f: '1', s: '', n: '' };
-
 const items = (doc: FactoryDoc): Item[] => (Array.isArray(doc.types) ? doc.types : []);
 
 /** A stored number as the form shows it: 0 is an empty field. */

@@ -2,6 +2,7 @@
 // form and the `tobrin` sheet, worded from the invoice computations. The components only lay
 // these texts out, so screen, print, image and PDF carry the same figures.
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
+import { factoryDisplay, sheetLogoOf } from '../data/brand';
 import type { FactoryDoc } from '../data/types';
 import { customerById, customerCode } from './customers';
 import {
@@ -54,13 +55,11 @@ export function dayMonthYear(date: string): string {
 
 /** The sheet's logo: the invoice tab's, else the factory's main logo; '' shows the name instead. */
 export function sheetLogo(doc: FactoryDoc, inv: Pick<Invoice, 'ser'>): string {
-  const logos = doc.brand?.logos as Record<string, unknown> | undefined;
-  const own = logos && typeof logos === 'object' ? logos[seriesOf(inv)] : undefined;
-  return str(own) || str(doc.brand?.logo);
+  return sheetLogoOf(doc, seriesOf(inv));
 }
 
 export function factoryName(doc: FactoryDoc): string {
-  return str(doc.brand?.name).trim() || 'الزلفار';
+  return factoryDisplay(doc).name;
 }
 
 export interface SheetParty {
