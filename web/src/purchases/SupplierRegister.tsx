@@ -173,12 +173,15 @@ function History(props: PaneProps) {
   const [limit, setLimit] = useState(HISTORY_ROWS);
   const entries = supplierHistory(doc, p.id);
   const write = perms.write !== false;
+  const [note, setNote] = useState<Note | null>(null);
+  // a refused delete is told under the history, next to the line that asked
+  const applyHere: Apply = (change) => apply(change, setNote);
   return (
     <div className="qv-sp-history">
       {entries.length > 0 && (
         <ul className="qv-sp-list">
           {entries.slice(0, limit).map((e) => (
-            <HistoryLine key={e.kind + e.rec.id} entry={e} apply={apply} write={write} />
+            <HistoryLine key={e.kind + e.rec.id} entry={e} apply={applyHere} write={write} />
           ))}
         </ul>
       )}
@@ -187,6 +190,7 @@ function History(props: PaneProps) {
           {'عرض المزيد (' + (entries.length - limit) + ')'}
         </button>
       )}
+      <MessageLine note={note} />
       {write && <QuickEntry {...props} />}
     </div>
   );
