@@ -340,6 +340,11 @@ async function benchSize(browser, size) {
     for (const [name, xs, note] of await supplierRows(page, doc, runs)) add(name, xs, note);
     await sample();
 
+    // The stock tab: one keystroke in a count box.
+    add('stock: count keystroke', ...(await stockKeystroke(page, runs)));
+    if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
+    await sample();
+
     // The treasury: a search keystroke, a method, custodian and date change, scrolling to the
     // oldest row, a saved movement, and a custodian rename from the settings card.
     for (const [name, xs, note] of await treasuryRows(page, runs)) add(name, xs, note);
@@ -646,6 +651,31 @@ async function supplierRows(page, doc, n) {
   rows.push([`busiest item's movement table (${moves ?? 0} lines)`, table.length ? table : null]);
   await press('إضافة عميل', '.qv-s-subs');
   return rows;
+}
+
+/**
+ * @param {import('playwright-core').Page} page
+ * @param {number} n
+ * @returns {Promise<[number[] | null, string?]>}
+ */
+async function stockKeystroke(page, n) {
+  const open = await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    const tab = w.__benchFind('المخزن');
+    return tab ? w.__benchSettle(() => tab.click()) : null;
+  });
+  if (!open) return [null, 'n/a (no stock tab)'];
+  const xs = [];
+  for (let i = 0; i < n; i++) {
+    const r = /** @type {Settle | null} */ (await page.evaluate((v) => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('input[aria-label^="الجرد "]');
+      return box ? w.__benchSettle(() => w.__benchType(box, v)) : null;
+    }, String(100 + i)));
+    if (!r) break;
+    xs.push(r.settle);
+  }
+  return [xs.length ? xs : null, xs.length ? undefined : 'n/a (no count box)'];
 }
 
 async function payrollRows(page, cdp, n) {
