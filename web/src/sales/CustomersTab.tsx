@@ -26,6 +26,7 @@ import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
 import { CUSTOMER_SLOTS } from './customerSlots';
+import { CustomerReturns } from './ReturnScreen';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 
@@ -300,6 +301,7 @@ const SUB_SCREENS: SubScreen[] = [
   ...INVOICE_SUB_SCREENS,
   { key: 'invoices', label: () => 'الفواتير السابقة', Screen: InvoiceList },
   { key: 'statement', label: () => 'كشف حساب العميل', Screen: StatementScreen },
+  { key: 'returns', label: () => 'مرتجع عميل', Screen: ({ doc, up, perms }) => <CustomerReturns doc={doc} up={up} perms={perms} /> },
   { key: 'items', label: () => 'تقارير الأصناف', shown: () => !!CUSTOMER_SLOTS.itemsReport, Screen: ItemsReportSlot },
 ];
 
