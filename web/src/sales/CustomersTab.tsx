@@ -27,6 +27,7 @@ import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
 import { CUSTOMER_SLOTS } from './customerSlots';
 import { CustomerReturns } from './ReturnScreen';
+import { QuotesScreen } from './QuotesScreen';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 
@@ -302,6 +303,7 @@ const SUB_SCREENS: SubScreen[] = [
   { key: 'invoices', label: () => 'الفواتير السابقة', Screen: InvoiceList },
   { key: 'statement', label: () => 'كشف حساب العميل', Screen: StatementScreen },
   { key: 'returns', label: () => 'مرتجع عميل', Screen: ({ doc, up, perms }) => <CustomerReturns doc={doc} up={up} perms={perms} /> },
+  { key: 'quotes', label: () => 'بيان بيع', Screen: ({ doc, up, perms }) => <QuotesScreen doc={doc} up={up} perms={perms} /> },
   { key: 'items', label: () => 'تقارير الأصناف', shown: () => !!CUSTOMER_SLOTS.itemsReport, Screen: ItemsReportSlot },
 ];
 
