@@ -15,7 +15,8 @@ import {
 } from './delivery';
 import { arabicWeekday } from './DeliverySheet';
 import { InvoiceSheet } from './InvoiceSheet';
-import { mount, type Mounted } from './testHarness';
+import { button, click, mount, type, type Mounted } from './testHarness';
+import { CustomersTab } from './CustomersTab';
 
 const factory = (): FactoryDoc => ({
   ...normalizeDoc({}),
@@ -64,5 +65,19 @@ describe('delivery notes', () => {
     // without the price permission the stored prices stay exactly as they are
     const clerk = saveCustomerPrices(1, { '11': '99' }, '0', false)(doc);
     expect(clerk.customers[0].prices).toBe(doc.customers[0].prices);
+  });
+
+  it("shows the customer's price panel in his card and saves his prices with the message", () => {
+    m = mount(CustomersTab, factory(), { perms: { price: true, disc: true, owner: true } });
+    expect(m.container.querySelector('.qv-s-cust-name')?.textContent).toContain('💰 اضغط لتحديد أسعار هذا العميل');
+    click(m.container.querySelector('.qv-s-cust-btn') as HTMLButtonElement);
+    expect([...m.container.querySelectorAll('.qv-s-tabs button')].map((b) => b.textContent)).toContain('البيانات');
+    expect(m.container.textContent).not.toContain('الخصم');
+    const boxes = [...m.container.querySelectorAll('.qv-cp-item input')] as HTMLInputElement[];
+    expect(boxes.map((b) => [b.placeholder, b.value])).toEqual([['العام 50', ''], ['العام 40', '0']]);
+    type(boxes[0], '45');
+    click(button(m.container, 'حفظ الأسعار'));
+    expect(m.container.textContent).toContain(' ✓ تم حفظ أسعار مخزن الشرق');
+    expect(m.doc().customers[0].prices).toEqual({ '10': 45, '11': 0 });
   });
 });
