@@ -34,6 +34,7 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
   'الموردين': screen(() => import('../purchases/SuppliersTab'), 'SuppliersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
+  'المخزن': screen(() => import('../stock/StockTab'), 'StockTab'),
   'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
   'الثيمات': screen(() => import('../settings/ThemesTab'), 'ThemesTab'),

@@ -18,7 +18,8 @@ import {
 } from './customers';
 import { InvoiceList } from './InvoiceList';
 import { INVOICE_SUB_SCREENS } from './InvoiceTabs';
-import { invoiceTitle, isPaidRemainder, unpaidRemainder } from './invoice';
+import { factoryTemplate, invoiceTitle, isPaidRemainder, unpaidRemainder } from './invoice';
+import { CustomerPrices } from './CustomerPrices';
 import { TIER_DISPLAY_ORDER, TIER_NAMES, tierName } from './items';
 import { customerBalance } from '../parties/ledger';
 import { AmountPane, ArchiveDelete, PartyRegister, type Apply, type PaneProps, type RegisterKind } from '../parties/PartyRegister';
@@ -26,6 +27,8 @@ import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
 import { CUSTOMER_SLOTS } from './customerSlots';
+import { CustomerReturns } from './ReturnScreen';
+import { QuotesScreen } from './QuotesScreen';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 
@@ -217,6 +220,8 @@ function CustomerLimit({ c, balance }: { c: Customer; balance: number }) {
 
 function customerPanes({ doc, p, apply, perms }: PaneProps) {
   const c = asCustomer(p);
+  // delivery notes price per customer: his card is his prices and his data
+  if (factoryTemplate(doc) === 'velka') return [{ key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> }];
   const panes = [
     { key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> },
     { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane c={c} apply={apply} perms={perms} /> },
@@ -261,10 +266,20 @@ export const CUSTOMER_REGISTER: RegisterKind = {
   matches: (doc, p, q) => matchesSearch(doc, asCustomer(p), q),
   balance: (doc, p) => customerBalance(doc, p),
   code: (doc, p) => String(customerCode(doc, asCustomer(p))),
-  nameLines: (_doc, p, balance, perms) => (perms.owner ? <CustomerLimit c={asCustomer(p)} balance={balance} /> : null),
+  nameLines: (doc, p, balance, perms) => (
+    <>
+      {perms.owner && <CustomerLimit c={asCustomer(p)} balance={balance} />}
+      {factoryTemplate(doc) === 'velka' && <small>💰 اضغط لتحديد أسعار هذا العميل</small>}
+    </>
+  ),
   cells: (_doc, p) => <span className="qv-s-tier">{tierName(asCustomer(p).tier)}</span>,
   panes: customerPanes,
-  after: ({ doc, p }) => <InvoicesList doc={doc} c={asCustomer(p)} />,
+  after: ({ doc, p, apply, perms }) =>
+    factoryTemplate(doc) === 'velka' ? (
+      <CustomerPrices key={p.id} doc={doc} c={asCustomer(p)} apply={apply} perms={perms} />
+    ) : (
+      <InvoicesList doc={doc} c={asCustomer(p)} />
+    ),
 };
 
 function ItemsReportSlot({ doc, up }: SubScreenProps) {
@@ -300,6 +315,8 @@ const SUB_SCREENS: SubScreen[] = [
   ...INVOICE_SUB_SCREENS,
   { key: 'invoices', label: () => 'الفواتير السابقة', Screen: InvoiceList },
   { key: 'statement', label: () => 'كشف حساب العميل', Screen: StatementScreen },
+  { key: 'returns', label: () => 'مرتجع عميل', Screen: ({ doc, up, perms }) => <CustomerReturns doc={doc} up={up} perms={perms} /> },
+  { key: 'quotes', label: () => 'بيان بيع', Screen: ({ doc, up, perms }) => <QuotesScreen doc={doc} up={up} perms={perms} /> },
   { key: 'items', label: () => 'تقارير الأصناف', shown: () => !!CUSTOMER_SLOTS.itemsReport, Screen: ItemsReportSlot },
 ];
 
