@@ -118,6 +118,8 @@ export interface Brand {
   logo?: string;
   logo2?: string;
   logos?: unknown;
+  /** invoice layout: absent for the standard one, "tobrin" or "velka" */
+  template?: string;
 }
 
 export interface BackupSettings {

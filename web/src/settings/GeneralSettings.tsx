@@ -2,12 +2,15 @@
 import type { ScreenProps } from '../data/screen';
 import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
+import { FactoryDataCard, FooterCard } from './FactoryCards';
 import { CustodiansCard, OpeningBalancesCard } from '../treasury/CustodiansCard';
 
 export function GeneralSettings(props: ScreenProps) {
   const { role } = useStore();
   return (
     <div className="qv-s-screen">
+      <FactoryDataCard {...props} />
+      <FooterCard {...props} />
       {role === 'owner' && <InvoiceTabsCard {...props} />}
       <CustodiansCard {...props} />
       <OpeningBalancesCard {...props} />

@@ -3,6 +3,9 @@ import { useState, type ComponentType } from 'react';
 import { UsersScreen } from './UsersScreen';
 import type { ScreenProps } from '../data/screen';
 import { GeneralSettings } from './GeneralSettings';
+import { EntryScreen } from './EntryScreen';
+import { InvoiceLookScreen } from './InvoiceLookScreen';
+import { TickerScreen } from './Ticker';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -18,7 +21,10 @@ export const SETTINGS_ORDER = [
 /** Sub-tab label → screen. Add one line per built screen. */
 export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[number], ComponentType<ScreenProps>>>> = {
   'إعدادات عامة': GeneralSettings,
+  'الشريط المتحرك': TickerScreen,
   'المستخدمين': UsersScreen,
+  'الشاشة الافتتاحية': EntryScreen,
+  'شكل الفاتورة': InvoiceLookScreen,
 };
 
 export function SettingsTab(props: ScreenProps) {
