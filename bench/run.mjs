@@ -207,7 +207,7 @@ async function heap(cdp) {
  */
 async function benchSize(browser, size) {
   const end = todayIn(TZ);
-  const doc = generateFactory({ size, end });
+  const doc = generateFactory({ size, end, payrollMonth: true });
   const text = JSON.stringify(doc);
   const home = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-'));
   const root = path.join(home, '.config', 'Zelvar');
@@ -304,6 +304,11 @@ async function benchSize(browser, size) {
       await sample();
     }
     if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
+
+    // The workers tab: a period change, then a time edit, an advance and the salary box.
+    for (const [name, xs, note] of await payrollRows(page, cdp, runs)) add(name, xs, note);
+    if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
+    await sample();
 
     // A search in the customers register.
     const search = tabs.includes('العملاء') ? await page.$('input[placeholder="بحث بالاسم أو الموبايل"]') : null;
@@ -483,6 +488,96 @@ async function profileStart(page, cdp, size) {
  * @param {number} n
  * @returns {Promise<[string, number[] | null, string?][]>}
  */
+/**
+ * The workers tab of the current month: the period changed by its month buttons (until the page
+ * is quiet), and the script (CDP) of one time edit, one advance and one salary box press.
+ * @param {import('playwright-core').Page} page
+ * @param {import('playwright-core').CDPSession} cdp
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function payrollRows(page, cdp, n) {
+  const names = ['payroll: change period (month buttons)', 'payroll: time edit, script', 'payroll: advance, script', 'payroll: salary box, script'];
+  const none = (/** @type {string} */ why) => names.map((name) => /** @type {[string, null, string]} */ ([name, null, why]));
+  /** @param {string} label */
+  const press = (label) =>
+    page.evaluate((l) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, label);
+  if (!(await press('العاملين'))) return none('n/a (no workers tab)');
+  /** @type {[string, number[] | null, string?][]} */
+  const rows = [];
+  const period = [];
+  for (let i = 0; i < n; i++) {
+    const back = await press('› الشهر السابق');
+    const ahead = await press('الشهر التالي ‹');
+    if (!back || !ahead) break;
+    period.push(back.settle, ahead.settle);
+  }
+  rows.push([names[0], period.length ? period : null, period.length ? 'previous and next month, each' : 'n/a (no month buttons)']);
+  /** Script and layout seconds of the page around `act`, which settles the page. @param {() => Promise<unknown>} act */
+  const scripted = async (act) => {
+    const before = await heap(cdp);
+    const ok = await act();
+    const after = await heap(cdp);
+    return ok ? (after.script - before.script + after.layout - before.layout) * 1000 : null;
+  };
+  await press('الحضور والانصراف');
+  const edits = [];
+  for (let i = 0; i < n; i++) {
+    const ms = await scripted(() =>
+      page.evaluate((v) => {
+        const w = /** @type {any} */ (window);
+        const box = document.querySelector('input.qv-pr-time');
+        return box ? w.__benchSettle(() => w.__benchType(box, v)) : null;
+      }, i % 2 ? '08:45' : '08:30'),
+    );
+    if (ms === null) break;
+    edits.push(ms);
+  }
+  rows.push([names[1], edits.length ? edits : null, edits.length ? 'all script in the window, page timers included' : 'n/a (no time box)']);
+  await press('الحضور والانصراف');
+  const advances = [];
+  for (let i = 0; i < n; i++) {
+    const typed = await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('.qv-pr-slipcard input[placeholder="سلفة"]');
+      if (!box) return false;
+      w.__benchType(box, '100');
+      return true;
+    });
+    if (!typed) break;
+    await sleep(50);
+    const ms = await scripted(() =>
+      page.evaluate(() => {
+        const w = /** @type {any} */ (window);
+        const card = document.querySelector('.qv-pr-slipcard');
+        const button = card ? w.__benchFind('+ سلفة', card) : null;
+        return button ? w.__benchSettle(() => button.click()) : null;
+      }),
+    );
+    if (ms === null) break;
+    advances.push(ms);
+  }
+  rows.push([names[2], advances.length ? advances : null, advances.length ? undefined : 'n/a (no advance box)']);
+  const boxes = [];
+  for (let i = 0; i < n; i++) {
+    const ms = await scripted(() =>
+      page.evaluate(() => {
+        const w = /** @type {any} */ (window);
+        const box = [...document.querySelectorAll('.qv-pr-salbox input[type="checkbox"]')].find((b) => !(/** @type {HTMLInputElement} */ (b).disabled));
+        return box ? w.__benchSettle(() => /** @type {HTMLInputElement} */ (box).click()) : null;
+      }),
+    );
+    if (ms === null) break;
+    boxes.push(ms);
+  }
+  rows.push([names[3], boxes.length ? boxes : null, boxes.length ? 'ticked and unticked in turn' : 'n/a (no salary box)']);
+  return rows;
+}
+
 async function subScreens(page, doc, n) {
   const counts = new Map();
   for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);

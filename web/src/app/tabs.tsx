@@ -18,6 +18,7 @@ import { CUSTOMER_SLOTS } from '../sales/customerSlots';
 DERIVED_FIELDS.purchases = { items: derivedPurchaseItems };
 
 CUSTOMER_SLOTS.itemsReport = screen(() => import('../purchases/ItemsReport'), 'CustomersItemsReport');
+import { BackupReminder } from '../backup/BackupReminder';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -33,6 +34,7 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
   'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
 /** Everything the frame hands to its slots. */
@@ -53,7 +55,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {

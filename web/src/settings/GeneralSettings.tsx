@@ -4,6 +4,7 @@ import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
 import { FactoryDataCard, FooterCard } from './FactoryCards';
 import { CustodiansCard, OpeningBalancesCard } from '../treasury/CustodiansCard';
+import { SectionDeleteCard } from '../backup/SectionDeleteCard';
 
 export function GeneralSettings(props: ScreenProps) {
   const { role } = useStore();
@@ -14,6 +15,8 @@ export function GeneralSettings(props: ScreenProps) {
       {role === 'owner' && <InvoiceTabsCard {...props} />}
       <CustodiansCard {...props} />
       <OpeningBalancesCard {...props} />
+      {/* The section delete stays the last owner card. */}
+      {role === 'owner' && <SectionDeleteCard {...props} />}
     </div>
   );
 }

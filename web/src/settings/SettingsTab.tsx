@@ -6,6 +6,7 @@ import { GeneralSettings } from './GeneralSettings';
 import { EntryScreen } from './EntryScreen';
 import { InvoiceLookScreen } from './InvoiceLookScreen';
 import { TickerScreen } from './Ticker';
+import { BackupScreen } from '../backup/BackupScreen';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -22,6 +23,7 @@ export const SETTINGS_ORDER = [
 export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[number], ComponentType<ScreenProps>>>> = {
   'إعدادات عامة': GeneralSettings,
   'الشريط المتحرك': TickerScreen,
+  'نسخ احتياطي': BackupScreen,
   'المستخدمين': UsersScreen,
   'الشاشة الافتتاحية': EntryScreen,
   'شكل الفاتورة': InvoiceLookScreen,
