@@ -167,7 +167,9 @@ export function ImportCard({ doc, up }: ScreenProps) {
         />
         <MessageLine note={copyNote} />
       </div>
-      <label className="qv-im-file">
+      <div className="qv-im-file">
+      <label className="qv-im-pick">
+        اختر ملف إكسيل أو CSV
         <input
           type="file"
           accept=".xlsx,.csv"
@@ -179,9 +181,10 @@ export function ImportCard({ doc, up }: ScreenProps) {
             if (f) void pick(f);
           }}
         />
-        {fileName && <span className="qv-im-name">{fileName}</span>}
-        {busy && <span className="qv-im-busy" role="status">جاري قراءة الملف…</span>}
       </label>
+        {fileName && <bdi className="qv-im-name">{fileName}</bdi>}
+        {busy && <span className="qv-im-busy" role="status">جاري قراءة الملف…</span>}
+      </div>
       <MessageLine note={note} />
       {preview && (
         <div className="qv-im-preview">
