@@ -332,8 +332,11 @@ function useDocumentEffects(doc: FactoryDoc | null, role: string, user: string, 
 
   useEffect(() => {
     if (!doc || switching || (role !== 'owner' && role !== 'accountant') || !DOC_HOOKS.corrections.length) return;
-    const today = todayText(new Date());
-    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today), d);
+    const now = new Date();
+    const today = todayText(now);
+    // One moment for the whole run: a replay after a save conflict writes the same repair time.
+    const at = now.toISOString();
+    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today, at), d);
     let changed = false;
     try {
       changed = run(doc) !== doc;

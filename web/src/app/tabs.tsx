@@ -6,6 +6,9 @@ import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { DERIVED_FIELDS } from '../data/permissions';
 import { PaperSwitch } from '../output/PaperSwitch';
+import { applyMonthlyDiscounts, repairCashInvoices } from '../sales/corrections';
+import { MonthlyDiscounts } from '../sales/MonthlyDiscounts';
+import { STATEMENT_SLOTS } from '../sales/StatementScreen';
 import { applyInvoiceTemplate, applyPalette } from '../settings/look';
 import { applySignInLook } from '../settings/signInLook';
 import { TickerBar } from '../settings/Ticker';
@@ -17,6 +20,7 @@ import { CUSTOMER_SLOTS } from '../sales/customerSlots';
 // accepts them when they are exactly that.
 DERIVED_FIELDS.purchases = { items: derivedPurchaseItems };
 
+STATEMENT_SLOTS.monthlyDiscounts = MonthlyDiscounts;
 CUSTOMER_SLOTS.itemsReport = screen(() => import('../purchases/ItemsReport'), 'CustomersItemsReport');
 import { BackupReminder } from '../backup/BackupReminder';
 
@@ -71,5 +75,8 @@ export interface Viewer {
  */
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
-  corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)], corrections: [] };
+  corrections: ((doc: FactoryDoc, today: string, at: string) => FactoryDoc)[];
+} = {
+  appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)],
+  corrections: [repairCashInvoices, applyMonthlyDiscounts],
+};

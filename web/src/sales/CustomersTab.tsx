@@ -25,6 +25,7 @@ import { AmountPane, ArchiveDelete, PartyRegister, type Apply, type PaneProps, t
 import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
+import { MonthlyDiscountList } from './MonthlyDiscounts';
 import { CUSTOMER_SLOTS } from './customerSlots';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
@@ -124,7 +125,7 @@ function DataPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; appl
   );
 }
 
-function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: SalesPerms }) {
+function DiscountPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; apply: Apply; perms: SalesPerms }) {
   const [type, setType] = useState<'inv' | 'month'>(c.dtype === 'month' ? 'month' : 'inv');
   const [pct, setPct] = useState(c.disc === undefined ? '' : String(c.disc));
   const [note, setNote] = useState<Note | null>(null);
@@ -167,6 +168,7 @@ function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: S
           : 'تظهر تلقائياً في فاتورته الجديدة على الإجمالي وتقدر تعدلها'}
       </div>
       <MessageLine note={note} />
+      <MonthlyDiscountList doc={doc} custId={c.id} act={(change, show) => apply(change, show)} mayUndo={perms.disc && perms.write !== false} />
     </div>
   );
 }
@@ -219,7 +221,7 @@ function customerPanes({ doc, p, apply, perms }: PaneProps) {
   const c = asCustomer(p);
   const panes = [
     { key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> },
-    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane c={c} apply={apply} perms={perms} /> },
+    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane doc={doc} c={c} apply={apply} perms={perms} /> },
     {
       key: 'opening',
       label: 'رصيد افتتاحي',
