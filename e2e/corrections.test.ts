@@ -54,6 +54,22 @@ async function open(): Promise<Page> {
 describe('monthly discount at the first start of March', () => {
   it('is applied once, told, kept over a restart, acknowledged and undone', async () => {
     let page = await open();
+    // the overdue customers, once per page load: both owe February's sales and never paid
+    const aging = page.getByRole('dialog', { name: 'عملاء لم يدفعوا منذ أكثر من 7 أيام' });
+    await aging.waitFor();
+    expect(await aging.locator('h3').innerText()).toBe('عملاء لم يدفعوا منذ أكثر من 7 أيام (2)');
+    expect(await aging.locator('th').allInnerTexts()).toEqual(['العميل', 'المتبقي', 'آخر دفعة', 'الأيام']);
+    const cells = (await aging.locator('tbody tr').allInnerTexts()).map((t) => t.split('\t'));
+    // his balance is read before or after the discount lands, whichever comes first on the page
+    expect(cells[0][1]).toMatch(/^(12,345|11,145)$/);
+    expect(cells.map(([name, , date, days]) => [name, date, days])).toEqual([
+      ['معرض النور', '2027-02-03 (فاتورة)', '27'],
+      ['ورشة الأمل', '2027-02-04 (فاتورة)', '26'],
+    ]);
+    expect(cells[1][1]).toBe('800');
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('إغلاق');
+    await page.mouse.click(5, 990);
+    await aging.waitFor({ state: 'detached' });
     const notice = page.locator('.qv-notice', { hasText: 'تم تطبيق الخصم الشهري:' });
     await notice.waitFor();
     expect(await notice.locator('.qv-notice-line').allInnerTexts()).toEqual(['معرض النور · 2027-02 · 10% = 1,200 ج.م']);

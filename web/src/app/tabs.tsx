@@ -8,6 +8,7 @@ import { DERIVED_FIELDS } from '../data/permissions';
 import { PaperSwitch } from '../output/PaperSwitch';
 import { applyMonthlyDiscounts, repairCashInvoices } from '../sales/corrections';
 import { MonthlyDiscounts } from '../sales/MonthlyDiscounts';
+import { OverdueBox } from '../sales/OverdueBox';
 import { STATEMENT_SLOTS } from '../sales/StatementScreen';
 import { applyInvoiceTemplate, applyPalette } from '../settings/look';
 import { applySignInLook } from '../settings/signInLook';
@@ -59,7 +60,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder, aging: OverdueBox };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
