@@ -38,6 +38,7 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'الموردين': screen(() => import('../purchases/SuppliersTab'), 'SuppliersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
   'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
+  'قائمة الدخل': screen(() => import('../treasury/IncomeTab'), 'IncomeTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
   'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
