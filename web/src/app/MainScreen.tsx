@@ -205,7 +205,8 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
   const up = store.up;
   const frame: FrameProps = { doc, up, role: st.role, user: st.user };
   const { name, sub, logo } = factoryDisplay(doc);
-  const quiet = st.role === 'viewer' || st.role === 'adder';
+  // Notices are for those the corrections run for; a role not yet loaded sees none either.
+  const quiet = st.role !== 'owner' && st.role !== 'accountant';
   const build = useMemo(() => buildLabel(Array.from(document.scripts, (s) => s.src)), []);
 
   return (

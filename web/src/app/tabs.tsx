@@ -9,6 +9,7 @@ import { PaperSwitch } from '../output/PaperSwitch';
 import { applyMonthlyDiscounts, repairCashInvoices } from '../sales/corrections';
 import { MonthlyDiscounts } from '../sales/MonthlyDiscounts';
 import { OverdueBox } from '../sales/OverdueBox';
+import { overdueCustomers } from '../sales/overdue';
 import { STATEMENT_SLOTS } from '../sales/StatementScreen';
 import { applyInvoiceTemplate, applyPalette } from '../settings/look';
 import { applySignInLook } from '../settings/signInLook';
@@ -82,3 +83,6 @@ export const DOC_HOOKS: {
   appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)],
   corrections: [repairCashInvoices, applyMonthlyDiscounts],
 };
+
+// The benchmark times the start-up corrections and the overdue list on the page's own document.
+if (typeof window !== 'undefined') (window as Window & { __qvHooks?: unknown }).__qvHooks = { corrections: DOC_HOOKS.corrections, overdue: overdueCustomers };
