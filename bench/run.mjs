@@ -310,6 +310,12 @@ async function benchSize(browser, size) {
     if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
     await sample();
 
+    // The start-up corrections, the overdue list and the income statement.
+    for (const [name, xs, note] of await salesChecks(page, runs)) add(name, xs, note);
+    for (const [name, xs, note] of await incomeRows(page, cdp, runs)) add(name, xs, note);
+    if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
+    await sample();
+
     // A search in the customers register.
     const search = tabs.includes('العملاء') ? await page.$('input[placeholder="بحث بالاسم أو الموبايل"]') : null;
     if (search) {
@@ -499,6 +505,108 @@ async function profileStart(page, cdp, size) {
  * @param {number} n
  * @returns {Promise<[string, number[] | null, string?][]>}
  */
+/**
+ * The start-up corrections on the page's document: with nothing due (the same arrays as the last
+ * run, and after an invoice changed), with its last three months of monthly discounts taken away,
+ * and the overdue list. Timed in the page with its own functions (`__qvHooks`).
+ * @param {import('playwright-core').Page} page
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function salesChecks(page, n) {
+  const names = ['corrections, nothing due', 'corrections, nothing due after an invoice edit', 'corrections, three months due', 'overdue customers list'];
+  const r = await page.evaluate((runs) => {
+    const w = /** @type {any} */ (window);
+    const hooks = w.__qvHooks;
+    const doc = typeof w.QV_DATA === 'function' ? w.QV_DATA() : null;
+    if (!hooks || !doc) return null;
+    const now = new Date();
+    const today = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+    const at = now.toISOString();
+    const run = (/** @type {any} */ d) => hooks.corrections.reduce((/** @type {any} */ x, /** @type {any} */ f) => f(x, today, at), d);
+    /** @param {() => void} fn */
+    const time = (fn) => { const a = performance.now(); fn(); return performance.now() - a; };
+    const idle = [], edited = [], due = [], overdue = [];
+    let same = true;
+    run(doc);
+    for (let i = 0; i < runs; i++) idle.push(time(() => { same = same && run(doc) === doc; }));
+    for (let i = 0; i < runs; i++) {
+      const d = { ...doc, invoices: doc.invoices.map((/** @type {any} */ x, /** @type {number} */ k) => (k === 0 ? { ...x, note: 'bench ' + i } : x)) };
+      edited.push(time(() => { same = same && run(d) === d; }));
+    }
+    const month = (/** @type {number} */ back) => { const t = new Date(now.getFullYear(), now.getMonth() - back, 1); return `${t.getFullYear()}-${String(t.getMonth() + 1).padStart(2, '0')}`; };
+    const cutoff = month(3);
+    let added = 0;
+    for (let i = 0; i < runs; i++) {
+      const d = { ...doc, mdisc: (doc.mdisc ?? []).filter((/** @type {any} */ m) => m.month < cutoff) };
+      let out = d;
+      due.push(time(() => { out = run(d); }));
+      added = (out.mdisc?.length ?? 0) - d.mdisc.length;
+    }
+    for (let i = 0; i < runs; i++) overdue.push(time(() => hooks.overdue(doc, today)));
+    return { idle, edited, due, overdue, same, added, listed: hooks.overdue(doc, today).length };
+  }, n);
+  if (!r) return names.map((name) => /** @type {[string, null, string]} */ ([name, null, 'n/a (no __qvHooks or QV_DATA)']));
+  return [
+    [names[0], r.idle, r.same ? undefined : 'changed the document'],
+    [names[1], r.edited],
+    [names[2], r.due, `${r.added} discounts added`],
+    [names[3], r.overdue, `${r.listed} customers listed`],
+  ];
+}
+
+/**
+ * The income statement: "السنة", a five-year period, and the cost basis switched (script, CDP).
+ * @param {import('playwright-core').Page} page
+ * @param {import('playwright-core').CDPSession} cdp
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function incomeRows(page, cdp, n) {
+  const names = ['income: "السنة"', 'income: five-year period', 'income: switch the cost basis, script'];
+  /** @param {string} label */
+  const press = (label) =>
+    page.evaluate((l) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, label);
+  if (!(await press('قائمة الدخل'))) return names.map((name) => /** @type {[string, null, string]} */ ([name, null, 'n/a (no income statement tab)']));
+  const year = [], five = [], basis = [];
+  for (let i = 0; i < n; i++) {
+    await press('هذا الشهر');
+    const r = await press('السنة');
+    if (!r) break;
+    year.push(r.settle);
+  }
+  for (let i = 0; i < n; i++) {
+    await press('هذا الشهر');
+    const r = /** @type {Settle | null} */ (await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('.qv-is-controls input[type="date"]');
+      if (!box) return null;
+      const t = new Date();
+      const from = `${t.getFullYear() - 5}-${String(t.getMonth() + 1).padStart(2, '0')}-01`;
+      return w.__benchSettle(() => w.__benchType(box, from));
+    }));
+    if (!r) break;
+    five.push(r.settle);
+  }
+  for (let i = 0; i < n; i++) {
+    const before = await heap(cdp);
+    const r = await press(i % 2 ? 'سعر الشراء' : 'المشتريات');
+    const after = await heap(cdp);
+    if (!r) break;
+    basis.push((after.script - before.script + after.layout - before.layout) * 1000);
+  }
+  await press('سعر الشراء');
+  return [
+    [names[0], year.length ? year : null, year.length ? undefined : 'n/a (no "السنة")'],
+    [names[1], five.length ? five : null, five.length ? 'five years and a part month' : 'n/a (no date box)'],
+    [names[2], basis.length ? basis : null, basis.length ? 'over a five-year period; all script in the window' : 'n/a (no basis buttons)'],
+  ];
+}
+
 /**
  * The workers tab of the current month: the period changed by its month buttons (until the page
  * is quiet), and the script (CDP) of one time edit, one advance and one salary box press.

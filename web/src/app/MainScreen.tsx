@@ -207,7 +207,8 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
   const up = store.up;
   const frame: FrameProps = { doc, up, role: st.role, user: st.user };
   const { name, sub, logo } = factoryDisplay(doc);
-  const quiet = st.role === 'viewer' || st.role === 'adder';
+  // Notices are for those the corrections run for; a role not yet loaded sees none either.
+  const quiet = st.role !== 'owner' && st.role !== 'accountant';
   const build = useMemo(() => buildLabel(Array.from(document.scripts, (s) => s.src)), []);
 
   return (
@@ -337,8 +338,11 @@ function useDocumentEffects(doc: FactoryDoc | null, role: string, user: string, 
 
   useEffect(() => {
     if (!doc || switching || (role !== 'owner' && role !== 'accountant') || !DOC_HOOKS.corrections.length) return;
-    const today = todayText(new Date());
-    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today), d);
+    const now = new Date();
+    const today = todayText(now);
+    // One moment for the whole run: a replay after a save conflict writes the same repair time.
+    const at = now.toISOString();
+    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today, at), d);
     let changed = false;
     try {
       changed = run(doc) !== doc;

@@ -254,8 +254,13 @@ const wholeKey = (r: Rec) => {
 };
 const twinKey = (r: Rec) => JSON.stringify({ ...r, id: 0 });
 
+// One monthly discount per customer and month: an incoming one for a month its mapped customer
+// already has is the same credit, whatever its other fields.
+const discountKey = (r: Rec) => JSON.stringify(['mdisc', r.custId, r.month]);
+
 function keyMaker(coll: Coll): (r: Rec) => string {
   if (coll === 'invoices') return invoiceKey;
+  if (coll === 'mdisc') return discountKey;
   if (MOVEMENTS.has(coll)) return movementKey(coll);
   if (coll === 'employees' || coll === 'vehicles') return twinKey;
   return wholeKey;
@@ -429,6 +434,14 @@ export function mergeRestore(c: FactoryDoc, e: Rec): RestoreResult {
       }
       const key = make(rec);
       const mine = stored.get(key);
+      if (coll === 'mdisc') {
+        // a month already held, or already taken from this backup, adds nothing
+        if (mine || absorbed.has(key)) {
+          if (mine) map.set(String(x.id), mine[0]);
+          continue;
+        }
+        absorbed.set(key, 0);
+      }
       const k = absorbed.get(key) ?? 0;
       if (mine && k < mine.length) {
         absorbed.set(key, k + 1);

@@ -4,7 +4,7 @@
 import { createBackend, type Backend, type FactoryRow } from './backend';
 import { LOGIN_DOMAIN } from './backend-config';
 import { normalizeDoc } from './document';
-import { addOnly, diffRecords, pricesAllowed, protectedUnchanged, userKey } from './permissions';
+import { addOnly, correctionOnly, diffRecords, pricesAllowed, protectedUnchanged, userKey } from './permissions';
 import type { Change, UpResult } from './screen';
 import type { FactoryDoc } from './types';
 
@@ -557,6 +557,8 @@ export function createStore(env: StoreEnv): Store {
       try {
         const k = userKey(signed);
         allowed = protectedUnchanged(cur, result) && pricesAllowed(cur, result, cur.upr?.[k] === true, cur.udis?.[k] === true);
+        // The start-up corrections run for the accountant whatever his price and discount flags.
+        if (!allowed && skipStamps && role === 'accountant') allowed = correctionOnly(cur, result);
       } catch {
         allowed = false;
       }

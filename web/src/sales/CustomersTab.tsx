@@ -26,6 +26,7 @@ import { AmountPane, ArchiveDelete, PartyRegister, type Apply, type PaneProps, t
 import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
+import { MonthlyDiscountList } from './MonthlyDiscounts';
 import { CUSTOMER_SLOTS } from './customerSlots';
 import { CustomerReturns } from './ReturnScreen';
 import { QuotesScreen } from './QuotesScreen';
@@ -127,7 +128,7 @@ function DataPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; appl
   );
 }
 
-function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: SalesPerms }) {
+function DiscountPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; apply: Apply; perms: SalesPerms }) {
   const [type, setType] = useState<'inv' | 'month'>(c.dtype === 'month' ? 'month' : 'inv');
   const [pct, setPct] = useState(c.disc === undefined ? '' : String(c.disc));
   const [note, setNote] = useState<Note | null>(null);
@@ -170,6 +171,7 @@ function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: S
           : 'تظهر تلقائياً في فاتورته الجديدة على الإجمالي وتقدر تعدلها'}
       </div>
       <MessageLine note={note} />
+      <MonthlyDiscountList doc={doc} custId={c.id} act={(change, show) => apply(change, show)} mayUndo={perms.disc && perms.write !== false} />
     </div>
   );
 }
@@ -224,7 +226,7 @@ function customerPanes({ doc, p, apply, perms }: PaneProps) {
   if (factoryTemplate(doc) === 'velka') return [{ key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> }];
   const panes = [
     { key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> },
-    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane c={c} apply={apply} perms={perms} /> },
+    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane doc={doc} c={c} apply={apply} perms={perms} /> },
     {
       key: 'opening',
       label: 'رصيد افتتاحي',
