@@ -1,5 +1,6 @@
 #!/usr/bin/env node
-// ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile]
+// ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile] [--backup-due]
+// (--backup-due: the factory was never backed up, so the start downloads a backup by itself)
 //
 // For each size: the synthetic factory as state.json in a temporary data root, the real host
 // (build/shell/zelvar-serve) on it, Debian's Chromium through playwright-core, and timings taken
@@ -40,14 +41,16 @@ const sizes = [];
 let runs = 5;
 let hostBench = true;
 let profile = false;
+let backupDue = false;
 for (let i = 0; i < argv.length; i++) {
   const a = argv[i];
   if (a === 'S' || a === 'M' || a === 'L') sizes.push(a);
   else if (a === '--runs') runs = Math.max(1, Number(argv[++i]) || 5);
   else if (a === '--no-host') hostBench = false;
   else if (a === '--profile') profile = true;
+  else if (a === '--backup-due') backupDue = true;
   else {
-    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile]');
+    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile] [--backup-due]');
     process.exit(2);
   }
 }
@@ -99,6 +102,12 @@ async function stopHost(proc) {
 // In-page helpers, installed before any page script on every load. They only add globals.
 const PAGE_HELPERS = () => {
   const w = /** @type {any} */ (window);
+  // The moment the automatic backup's download link is clicked.
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!w.__benchBackupAt && /^backup-\d/.test(this.download)) w.__benchBackupAt = performance.now();
+    return click.call(this);
+  };
   /** The element showing exactly `label`, preferring buttons; the innermost one. */
   w.__benchFind = (/** @type {string} */ label, /** @type {Element | undefined} */ scope) => {
     const root = scope ?? document;
@@ -182,6 +191,106 @@ async function waitReady(page, timeout) {
   }
 }
 
+/**
+ * The backup screen's actions, each from the press to its message on screen.
+ * @param {import('playwright-core').Page} page @param {string} text @param {string} home @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function backupScreens(page, text, home, n) {
+  /** @param {string} label */
+  const press = (label) =>
+    page.evaluate((l) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, label);
+  /** Presses and waits for a new element matching `selector` whose text starts with `start`. */
+  const until = (/** @type {string} */ label, /** @type {string} */ selector, /** @type {string} */ start) =>
+    page.evaluate(([l, sel, st]) => {
+      const w = /** @type {any} */ (window);
+      const old = new Set(document.querySelectorAll(sel));
+      const t0 = performance.now();
+      w.__benchFind(l).click();
+      return new Promise((resolve) => {
+        const look = () => {
+          const hit = [...document.querySelectorAll(sel)].find((e) => !old.has(e) && (e.textContent ?? '').startsWith(st));
+          if (hit) resolve(performance.now() - t0);
+          else if (performance.now() - t0 > 120000) resolve(null);
+          else requestAnimationFrame(look);
+        };
+        look();
+      });
+    }, [label, selector, start]);
+  if (!(await press('الإعدادات')) || !(await page.evaluate(() => !!(/** @type {any} */ (window)).__benchFind('نسخ احتياطي'))))
+    return [['open settings: نسخ احتياطي', null, 'n/a (no backup screen)']];
+  const open = [], general = [], download = [], table = [], merge = [], mergeOwn = [];
+  for (let i = 0; i < n; i++) {
+    const g = await press('إعدادات عامة');
+    if (g) general.push(g.settle);
+    const o = await press('نسخ احتياطي');
+    if (o) open.push(o.settle);
+  }
+  for (let i = 0; i < n; i++) {
+    const t = /** @type {number | null} */ (await until('تنزيل نسخة دلوقتي', '.qv-msg-ok', '✓ نزل الملف: '));
+    if (t !== null) download.push(t);
+    const c = /** @type {number | null} */ (await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const t0 = performance.now();
+      w.__benchFind('نسخ جدول الفواتير').click();
+      return new Promise((resolve) => {
+        const look = () => {
+          if (w.__benchFind('تم النسخ ✓') || document.querySelector('.qv-copy-manual')) resolve(performance.now() - t0);
+          else if (performance.now() - t0 > 120000) resolve(null);
+          else requestAnimationFrame(look);
+        };
+        look();
+      });
+    }));
+    if (c !== null) table.push(c);
+    await sleep(1600);
+  }
+  const file = path.join(home, 'own-backup.json');
+  writeFileSync(file, text);
+  for (let i = 0; i < Math.min(n, 3); i++) {
+    const started = page.evaluate(() => {
+      const input = /** @type {HTMLInputElement} */ (document.querySelector('input[type=file]'));
+      const old = new Set(document.querySelectorAll('.qv-msg-ok'));
+      return new Promise((resolve) => {
+        input.addEventListener(
+          'change',
+          () => {
+            const t0 = performance.now();
+            const look = () => {
+              const hit = [...document.querySelectorAll('.qv-msg-ok')].find((e) => !old.has(e) && (e.textContent ?? '').startsWith('تم الدمج'));
+              if (hit) resolve(performance.now() - t0);
+              else if (performance.now() - t0 > 120000) resolve(null);
+              else requestAnimationFrame(look);
+            };
+            look();
+          },
+          { once: true, capture: true },
+        );
+      });
+    });
+    await page.locator('input[type=file]').setInputFiles(file);
+    const t = /** @type {number | null} */ (await started);
+    if (t !== null) merge.push(t);
+    const own = await page.evaluate(() => {
+      const last = (/** @type {string} */ n) => performance.getEntriesByName(n).at(-1)?.duration ?? NaN;
+      return last('qv-merge-checks') + last('qv-merge-applied');
+    });
+    if (Number.isFinite(own)) mergeOwn.push(own);
+  }
+  return [
+    ['open settings: نسخ احتياطي', open.length ? open : null],
+    ['open settings: إعدادات عامة', general.length ? general : null],
+    ['backup: تنزيل نسخة دلوقتي → its message', download.length ? download : null],
+    ['backup: نسخ جدول الفواتير → copied', table.length ? table : null],
+    ['backup: the document merged into itself (read, checks, before-merge file, merge, report)', merge.length ? merge : null, 'the confirmation answered by the bench'],
+    ['backup: the merge itself (parse, checks, first application through up)', mergeOwn.length ? mergeOwn : null],
+  ];
+}
+
 /** Closes a popup that waits for "إغلاق" (the overdue customers list) so that tabs can be pressed. @param {import('playwright-core').Page} page */
 async function closePopups(page) {
   await page.evaluate(() => {
@@ -207,7 +316,7 @@ async function heap(cdp) {
  */
 async function benchSize(browser, size) {
   const end = todayIn(TZ);
-  const doc = generateFactory({ size, end, payrollMonth: true });
+  const doc = generateFactory({ size, end, payrollMonth: true, backupDue });
   const text = JSON.stringify(doc);
   const home = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-'));
   const root = path.join(home, '.config', 'Zelvar');
@@ -228,6 +337,7 @@ async function benchSize(browser, size) {
 
   const { proc, url } = /** @type {{ proc: import('node:child_process').ChildProcess, url: string }} */ (await startHost(home));
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: TZ, locale: 'ar-EG' });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
   await context.addInitScript(PAGE_HELPERS);
   await context.addInitScript(OPENINGS_SEED);
   const page = await context.newPage();
@@ -250,6 +360,10 @@ async function benchSize(browser, size) {
     await page.goto(url, { waitUntil: 'commit' });
     const first = await waitReady(page, READY_MS[size]);
     add('start, empty storage → main screen', first ? [first.at] : null, first ? undefined : 'n/a (no tab bar)');
+    if (backupDue) {
+      const at = await page.waitForFunction(() => /** @type {any} */ (window).__benchBackupAt, null, { timeout: READY_MS[size] }).then((h) => h.jsonValue(), () => null);
+      add('due backup: its download, after the main screen', first && at ? [Number(at) - first.at] : null, first && at ? undefined : 'n/a (no automatic backup)');
+    }
     if (first && profile) await profileStart(page, cdp, size);
     await sample();
     const starts = [], loaded = [];
@@ -392,6 +506,10 @@ async function benchSize(browser, size) {
 
     // The save road: up → the store's write → quillSave answered, both quiet timers skipped.
     add(...(await saveRoad(page, statePath, target, runs, hasUp)));
+    await sample();
+
+    // The backup screen: opening it, a download, the invoice table, the document merged into itself.
+    for (const [name, xs, note] of await backupScreens(page, text, home, runs)) add(name, xs, note);
     await sample();
 
     // Floors, in the same page: parse, stringify, one localStorage.setItem, one quillSave.

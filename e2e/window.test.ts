@@ -2,7 +2,7 @@
 // addresses handed to the system's browser, and the message when there is no display to show
 // a browser on.
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
 import {
@@ -22,7 +22,7 @@ import {
   waitFor,
   type Host,
 } from './harness';
-import { drive as driveWindow, type WindowSession } from './window-session';
+import { drive as driveWindow, fakeBrowser, readOpened, type WindowSession } from './window-session';
 import { hashPassword } from '../web/src/data/local-backend';
 
 // Backed up just now: no automatic backup downloads into these tests.
@@ -198,32 +198,4 @@ test('without a display it logs WEBVIEW2-MISSING and tells where to get the brow
   }
 });
 
-/**
- * The user's default browser for http(s), as GIO finds it: a desktop file under
- * XDG_DATA_HOME named in XDG_CONFIG_HOME's mimeapps.list, running a script that writes down
- * each address. Returns the file the addresses go to.
- */
-function fakeBrowser(home: string): string {
-  const apps = path.join(home, '.local', 'share', 'applications');
-  mkdirSync(apps, { recursive: true });
-  const opened = path.join(home, 'opened.txt');
-  const script = path.join(home, 'browser.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(script, 0o755);
-  writeFileSync(
-    path.join(apps, 'zelvar-test-browser.desktop'),
-    '[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n' +
-      `Exec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-  );
-  writeFileSync(
-    path.join(home, '.config', 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=zelvar-test-browser.desktop\n' +
-      'x-scheme-handler/https=zelvar-test-browser.desktop\n',
-  );
-  return opened;
-}
-
-function readOpened(file: string): string[] {
-  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
-}
 
