@@ -10,6 +10,7 @@ import { PRODUCT_LOGO, SignIn } from './SignIn';
 import { DEPLOYMENT, hostFactory, SESSION_KEY, type Store } from '../data/store';
 import { useStore, useStoreApi } from '../ui/useStore';
 import { DOC_HOOKS, FRAME_SLOTS, TAB_SCREENS, type FrameProps } from './tabs';
+import { UndoBar } from './UndoBar';
 import type { FactoryDoc } from '../data/types';
 
 export const PRODUCT_NAME = 'الزلفار';
@@ -275,6 +276,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
           <MessageLine note={{ text: st.msg, ok: false }} />
         </div>
       )}
+      <UndoBar />
       <nav className="qv-tabs" role="tablist">
         {tabs.map((t) => (
           <button key={t} type="button" role="tab" aria-selected={t === tab} className={t === tab ? 'qv-tab qv-on' : 'qv-tab'} onClick={() => setPicked(t)}>
