@@ -25,7 +25,8 @@ import {
 import { drive as driveWindow, type WindowSession } from './window-session';
 import { hashPassword } from '../web/src/data/local-backend';
 
-const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }] });
+// Backed up just now: no automatic backup downloads into these tests.
+const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }], bk: { last: new Date().toISOString() } });
 const display = Boolean(process.env.DISPLAY);
 
 let host: Host | undefined;

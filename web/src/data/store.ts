@@ -81,8 +81,6 @@ export const DEPLOYMENT = {
 
 export const SESSION_KEY = 'qv-session-v1';
 const FID_KEY = 'qv-fid';
-const LOGO_KEY = 'qv-login-logo';
-const SOC_KEY = 'qv-soc';
 const LOGIN_SENT_KEY = 'qv-login-sent';
 
 export const SAVE_DELAY = 1500;
@@ -393,20 +391,6 @@ export function createStore(env: StoreEnv): Store {
     if (view !== state.data) set({ data: view });
   }
 
-  function copyForSignIn(doc: FactoryDoc) {
-    const logo = doc.loginLogo;
-    if (typeof logo === 'string' && logo && read(env.local, LOGO_KEY) !== logo) write(env.local, LOGO_KEY, logo);
-    const soc: Record<string, string> = {};
-    if (isObj(doc.soc)) {
-      for (const k of ['x', 'ig', 'fb', 'wa']) {
-        const v = doc.soc[k];
-        if (typeof v === 'string' && v.trim()) soc[k] = v.trim();
-      }
-    }
-    const text = JSON.stringify(soc);
-    if (read(env.local, SOC_KEY) !== text) write(env.local, SOC_KEY, text);
-  }
-
   async function loadRoles(tok: string) {
     const rows = await backend.roles(tok);
     if (!rows.length) throw new Error(MSG.noAccess);
@@ -437,7 +421,6 @@ export function createStore(env: StoreEnv): Store {
     version = row.version;
     base = normalizeDoc(row.data);
     publishView();
-    copyForSignIn(base);
   }
 
   function clearSaveTimer() {
