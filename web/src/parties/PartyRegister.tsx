@@ -15,6 +15,8 @@ import {
   deleteParty,
   linkableParties,
   linkParty,
+  hasOpeningBalance,
+  partyDeletable,
   partyHasMovements,
   suggestedPartner,
   toggleArchive,
@@ -139,6 +141,10 @@ export function ArchiveDelete({ kind, doc, p, apply, perms }: PaneProps & { kind
         <span className="qv-s-muted" title="لا يمكن الحذف لوجود حركات، استخدم الأرشفة">
           لا حذف
         </span>
+      ) : hasOpeningBalance(p) ? (
+        <span className="qv-s-muted" title="لا يمكن الحذف وعليه رصيد سابق: صفّر الرصيد السابق أو استخدم الأرشفة">
+          لا حذف
+        </span>
       ) : (
         <TwoPressDelete onConfirm={() => apply(deleteParty(kind, p.id))} />
       )}
@@ -208,7 +214,8 @@ const PartyRow = memo(function PartyRow(props: {
   const balance = spec.balance(doc, p);
   const partner = linkedPartner(doc, spec.kind, p) as PartyRecord | undefined;
   const net = partner ? (linkedNet(doc, spec.kind, p) ?? 0) : 0;
-  const quickDelete = perms.write !== false && !p.arch && !partyHasMovements(doc, spec.kind, p.id);
+  // No quick delete where a debt would go with the party.
+  const quickDelete = perms.write !== false && !p.arch && partyDeletable(doc, spec.kind, p.id);
   return (
     <li className={'qv-s-cust' + (open ? ' qv-s-cust-open' : '') + (spec.rowClass ? ' ' + spec.rowClass : '')}>
       <div className="qv-s-cust-head">

@@ -146,10 +146,13 @@ describe('customer balance', () => {
     ['only a quotation', { quotes: [inv(10, 1, 5)] }, false],
     ['a supplier statement entry with the same id', { xst: [{ id: 9, kind: 'suppliers', pid: 1, date: '', text: '', debit: 1, credit: 0 }] }, false],
     ['an opening balance only', { customers: [{ id: 1, opening: 500 }] }, false],
+    ['an opening balance of 0', { customers: [{ id: 1, opening: 0 }] }, false],
   ] as const)('movements: %s → %s', (_name, over, moves) => {
     const d = doc({ customers: [{ id: 1, name: 'x' }], ...(over as unknown as Partial<FactoryDoc>) });
     expect(hasMovements(d, 1)).toBe(moves);
-    expect(deleteCustomer(1)(d).customers.length).toBe(moves ? 1 : 0);
+    // Neither movements nor an opening balance go with a deleted customer.
+    const owes = Number(d.customers[0].opening ?? 0) !== 0;
+    expect(deleteCustomer(1)(d).customers.length).toBe(moves || owes ? 1 : 0);
   });
 
   it.each([

@@ -38,6 +38,8 @@ export interface LineForm {
   m?: 2 | 3;
   /** the tab's default code, when it was put into this line while the line was empty */
   auto?: string;
+  /** a saved line whose item was not typed or chosen again: it keeps its stored shape */
+  kept?: true;
 }
 
 export type LineField = 'code' | 'qty' | 'w' | 'l' | 'h' | 'dens' | 'price' | 'disc';
@@ -139,7 +141,7 @@ function tierOf(doc: FactoryDoc, form: Pick<InvoiceForm, 'custId' | 'kind'>): Pr
 }
 
 function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: Pricing): LineForm {
-  const { u: _u, m: _m, ...rest } = l;
+  const { u: _u, m: _m, kept: _kept, ...rest } = l;
   return { ...rest, dens: l.dens, price: field(priceFor(item, tier)), ...lineShape(doc, item) };
 }
 
@@ -154,7 +156,7 @@ export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: Pr
   if (item) return { ...withItem(doc, l, item, tier), code, dens: item.name };
   const before = itemByStoredCode(doc, l.code);
   if (!before || before.name !== l.dens) return { ...l, code };
-  const { u: _u, m: _m, ...rest } = l;
+  const { u: _u, m: _m, kept: _kept, ...rest } = l;
   return { ...rest, code, dens: '', price: '' };
 }
 
@@ -237,6 +239,7 @@ export function formFromInvoice(doc: FactoryDoc, inv: Invoice): InvoiceForm {
       dens: String(s.dens ?? ''),
       price: field(s.price),
       disc: field(s.disc),
+      kept: true,
     };
     if (s.u) l.u = s.u;
     else if (s.m === 2 || s.m === 3) l.m = s.m;
@@ -317,7 +320,9 @@ export function appendLine(doc: FactoryDoc, form: InvoiceForm, defaultCode: stri
 /** The stored line a row gives: numbers read from the inputs (empty = 0), shape by its item. */
 export function lineRecord(doc: FactoryDoc, l: LineForm): InvoiceLine {
   const item = lineItem(doc, l);
-  const shape = item ? lineShape(doc, item) : l.u ? { u: l.u } : l.m ? { m: l.m } : {};
+  const own = l.u ? { u: l.u } : l.m ? { m: l.m } : {};
+  // A saved line keeps the shape it was stored with, even when its item's category changed since.
+  const shape = l.kept ? own : item ? lineShape(doc, item) : own;
   const out: InvoiceLine = {
     dens: item ? item.name : l.dens,
     qty: amountValue(l.qty),

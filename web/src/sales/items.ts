@@ -4,7 +4,7 @@ import type { FactoryDoc } from '../data/types';
 import { codeDigits, takeIds } from '../data/document';
 import { num } from './invoice';
 import { recordById } from '../parties/indexes';
-import type { CalcMethod, Category, InvoiceLine, Item } from '../data/records';
+import type { CalcMethod, Category, Invoice, InvoiceLine, Item } from '../data/records';
 
 export const CALC_METHODS: readonly { value: CalcMethod; label: string }[] = [
   { value: 1, label: 'طول × عرض × ارتفاع (م³)' },
@@ -209,6 +209,33 @@ export function editItem(id: number, edit: ItemEdit) {
         }
       }
     });
+}
+
+// Invoices by the item names their lines carry, once per invoice list.
+const namingCache = new WeakMap<readonly Invoice[], Map<string, number>>();
+
+/** How many invoices name the item in a line (lines refer to items by name). */
+export function invoicesNamingItem(doc: FactoryDoc, item: Item): number {
+  const list = Array.isArray(doc.invoices) ? doc.invoices : [];
+  let counts = namingCache.get(list);
+  if (!counts) {
+    counts = new Map();
+    for (const inv of list) {
+      const names = new Set<string>();
+      for (const line of Array.isArray(inv?.lines) ? inv.lines : []) {
+        const n = String(line?.dens ?? '').trim();
+        if (n) names.add(n);
+      }
+      for (const n of names) counts.set(n, (counts.get(n) ?? 0) + 1);
+    }
+    namingCache.set(list, counts);
+  }
+  return counts.get(String(item.name ?? '').trim()) ?? 0;
+}
+
+/** What the delete button asks once pressed: the invoices that name the item, when there are any. */
+export function removeItemQuestion(uses: number): string {
+  return uses > 0 ? `الصنف ده عليه ${uses} فاتورة؟` : '؟';
 }
 
 export function removeItem(id: number) {
