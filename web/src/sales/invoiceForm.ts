@@ -6,7 +6,7 @@ import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { amountValue, customerByCode, customerById, customerCode } from './customers';
 import { recordById } from '../parties/indexes';
-import { partyByCode, partyCodeNumber, type PartyRecord } from '../parties/parties';
+import { partyByCode, partyCodeNumber, partySuggestions, type PartyRecord } from '../parties/parties';
 import {
   factoryTemplate,
   invoiceTotals,
@@ -470,17 +470,9 @@ export function setCustomerPhone(custId: number, phone: string): Change {
 
 // ---- customer suggestions ----------------------------------------------------------------
 
-/** Up to 8 unarchived customers whose name contains the text, in register order. */
+/** Up to 8 unarchived customers whose name holds the text as search reads it, in register order. */
 export function customerSuggestions(doc: FactoryDoc, text: string, limit = 8): Customer[] {
-  const t = text.trim();
-  if (!t) return [];
-  const out: Customer[] = [];
-  for (const c of Array.isArray(doc.customers) ? doc.customers : []) {
-    if (!c || c.arch || !String(c.name ?? '').includes(t)) continue;
-    out.push(c);
-    if (out.length >= limit) break;
-  }
-  return out;
+  return partySuggestions(doc, 'customers', text, limit) as Customer[];
 }
 
 /** The "+ إضافة عميل جديد" button shows while no customer bears exactly the typed name. */
