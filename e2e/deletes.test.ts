@@ -70,10 +70,10 @@ describe('deletes that would lose something', () => {
     const del = page.getByRole('button', { name: '×' });
     await del.first().waitFor();
     // Rows follow the codes: مخدة (3) first, then غراء (4).
-    await del.nth(0).click();
-    await page.getByRole('button', { name: 'الصنف ده عليه 2 فاتورة؟' }).waitFor();
+    // An item no invoice names asks the usual question.
     await del.nth(1).click();
     await page.getByRole('button', { name: '؟', exact: true }).waitFor();
+    await del.nth(0).click();
     await page.getByRole('button', { name: 'الصنف ده عليه 2 فاتورة؟' }).click();
     const saved = await waitFor(() => {
       const d = JSON.parse(readState(host.root) ?? '{}');

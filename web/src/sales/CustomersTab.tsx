@@ -308,17 +308,23 @@ export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: 
   const perms = useMemo(() => ({ price, disc, owner, write }), [price, disc, owner, write]);
   const subs = SUB_SCREENS.filter((s) => !s.shown || s.shown(doc));
   const [key, setKey] = useState(subs[0]?.key);
+  // Pressing the open invoice tab again starts a fresh invoice (after a save it shows the saved card).
+  const [round, setRound] = useState(0);
   const current = subs.find((s) => s.key === key) ?? subs[0];
+  const press = (s: (typeof subs)[number]) => {
+    if (current === s && s.key.startsWith('inv-')) setRound((r) => r + 1);
+    setKey(s.key);
+  };
   return (
     <div className="qv-s-screen">
       <div className="qv-s-tabs qv-s-subs">
         {subs.map((s) => (
-          <button key={s.key} type="button" className={current === s ? 'qv-s-primary' : ''} onClick={() => setKey(s.key)}>
+          <button key={s.key} type="button" className={current === s ? 'qv-s-primary' : ''} onClick={() => press(s)}>
             {s.label(doc)}
           </button>
         ))}
       </div>
-      <Suspense fallback={null}>{current && <current.Screen doc={doc} up={up} perms={perms} go={setKey} />}</Suspense>
+      <Suspense fallback={null}>{current && <current.Screen key={current.key + ':' + round} doc={doc} up={up} perms={perms} go={setKey} />}</Suspense>
     </div>
   );
 }

@@ -523,3 +523,21 @@ export function enterMove(fields: readonly FieldInfo[], from: number, lastLine: 
   for (let i = from + 1; i < fields.length; i++) if (wanted(fields[i])) return { to: 'field', index: i };
   return { to: 'button' };
 }
+
+// ---- the suggestion list's keys ---------------------------------------------------------
+
+/** What a key does in the name field while its suggestions show (null: the key is not theirs). */
+export type PickerStep = { active: number } | { choose: number } | { close: true };
+
+/**
+ * ↓/↑ move through the `count` options (wrapping; -1 is none), Enter takes the highlighted one,
+ * Escape closes the list. Enter with none highlighted keeps its usual meaning.
+ */
+export function pickerKey(key: string, active: number, count: number): PickerStep | null {
+  if (count <= 0) return null;
+  if (key === 'ArrowDown') return { active: active < 0 || active >= count - 1 ? 0 : active + 1 };
+  if (key === 'ArrowUp') return { active: active <= 0 ? count - 1 : active - 1 };
+  if (key === 'Enter') return active >= 0 && active < count ? { choose: active } : null;
+  if (key === 'Escape') return { close: true };
+  return null;
+}
