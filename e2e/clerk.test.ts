@@ -107,6 +107,33 @@ describe('names, keys and saved invoices', () => {
   });
 });
 
+describe('printing after a statement', () => {
+  it("prints an invoice without the statement's page host, even right after the statement was shown", async () => {
+    await page.getByRole('tab', { name: 'العملاء' }).click();
+    await page.getByRole('button', { name: 'كشف حساب العميل', exact: true }).click();
+    await page.getByLabel('كود العميل').fill('2');
+    await page.locator('.qv-stcap.qv-stx').waitFor();
+    await page.evaluate(() => {
+      const w = window as unknown as { __atPrint: unknown[] };
+      w.__atPrint = [];
+      window.print = () => {
+        w.__atPrint.push([!!document.getElementById('qv-stmt99-host'), document.body.classList.contains('qv-p99-ready')]);
+      };
+    });
+    // The statement prints as its page images, through the host.
+    await page.getByRole('button', { name: /طباعة/ }).first().click();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __atPrint: unknown[] }).__atPrint)).toEqual([[true, true]]);
+    await page.getByRole('button', { name: 'الفواتير السابقة', exact: true }).click();
+    await page.locator('.qv-il-row').filter({ hasText: 'فاتورة 2' }).first().click();
+    await page.locator('.qv-ic').getByRole('button', { name: /طباعة/ }).first().click();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __atPrint: unknown[] }).__atPrint)).toEqual([
+      [true, true],
+      [false, false],
+    ]);
+    await page.getByRole('button', { name: '↩ رجوع لكشف الفواتير' }).click();
+  });
+});
+
 describe('deletes that would lose something', () => {
   it('offers no quick delete of a customer with an opening balance, and keeps it', async () => {
     await page.getByRole('tab', { name: 'العملاء' }).click();
