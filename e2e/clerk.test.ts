@@ -2,10 +2,12 @@
 // fast clerk's keys landing in the right lines, a saved invoice edited without changing it, and
 // deletes that would lose something: a customer who owes an opening balance has no quick "×",
 // and an item that invoices name says so before the second press.
+import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
 
+const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const line = { dens: 'مخدة', code: '3', qty: 1, w: 0, l: 0, h: 0, price: 120, disc: 0, u: 'قطعة' };
 // A cubic-metre line saved before its item's category became per piece.
 const foamLine = { dens: 'فوم كثافة 20', code: '1', qty: 1, w: 100, l: 200, h: 20, price: 1000, disc: 0 };
@@ -104,6 +106,28 @@ describe('names, keys and saved invoices', () => {
     }, 20_000);
     expect(saved.lines).toEqual([foamLine]);
     await page.getByRole('button', { name: '↩ رجوع لكشف الفواتير' }).click().catch(() => undefined);
+  });
+});
+
+describe('first use', () => {
+  it('an empty factory says to start with the items, and its button leads there', async () => {
+    const empty = await startHost({ state: JSON.stringify({ next: 1 }) });
+    const p = await browsing.context.newPage();
+    try {
+      await p.setViewportSize({ width: 1440, height: 900 });
+      await p.goto(empty.url);
+      await p.locator('.qv-splash').waitFor({ state: 'detached' });
+      await p.getByText('ابدأ بإضافة الفئات والأصناف من تبويب الأصناف، وبعدها ضيف عملاءك هنا واعمل لهم فواتير.').waitFor();
+      await p.screenshot({ path: path.join(SHOTS, 'first-use-1440.png') });
+      await p.getByRole('button', { name: 'روح لتبويب الأصناف' }).click();
+      expect(await p.getByRole('tab', { selected: true }).innerText()).toBe('الأصناف');
+      await p.getByText('ابدأ بفئة:', { exact: false }).waitFor();
+      await p.setViewportSize({ width: 800, height: 900 });
+      await p.screenshot({ path: path.join(SHOTS, 'first-use-items-800.png') });
+    } finally {
+      await p.close();
+      await empty.stop();
+    }
   });
 });
 

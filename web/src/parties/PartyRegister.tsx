@@ -69,6 +69,8 @@ export interface RegisterKind {
   /** what the open row shows after its panes: invoices, or the supplier's history */
   after?: (props: PaneProps) => ReactNode;
   rowClass?: string;
+  /** what an empty register says to do first */
+  empty?: (doc: FactoryDoc) => ReactNode;
 }
 
 const red = (x: number) => (x > TOLERANCE ? 'qv-s-red' : '');
@@ -300,6 +302,7 @@ function Register({ spec, doc, apply, perms }: { spec: RegisterKind; doc: Factor
           المؤرشفون مش بيظهروا في القوائم واختيار الفاتورة، لكن فواتيرهم وأرصدتهم وكشف حسابهم محفوظة. اضغط «استعادة» لرجوعه.
         </div>
       )}
+      {list.length === 0 && !archived && spec.empty?.(doc)}
       <ul className="qv-s-custs">
         {shownRows.map((p) => (
           <PartyRow key={p.id} spec={spec} doc={doc} p={p} apply={apply} perms={perms} open={openId === p.id} onToggle={toggle} />

@@ -3,6 +3,7 @@ import { codeDigits, monthText } from '../data/document';
 import { moneyText } from '../data/money';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
+import { openTab } from '../ui/openTab';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import {
   addCustomer,
@@ -253,8 +254,28 @@ function customerPanes({ doc, p, apply, perms }: PaneProps) {
 }
 
 /** The customers' side of the party register. */
+/** An empty factory's first steps: items before customers, with a button to the items tab. */
+function FirstSteps({ doc }: { doc: FactoryDoc }) {
+  const hasItems = Array.isArray(doc.types) && doc.types.length > 0;
+  return (
+    <div className="qv-s-first">
+      {hasItems ? (
+        <p>ضيف أول عميل: اكتب اسمه وموبايله في الخانات اللي فوق ودوس «إضافة»، وبعدها اعمل له فاتورة من «فاتورة جديدة».</p>
+      ) : (
+        <>
+          <p>ابدأ بإضافة الفئات والأصناف من تبويب الأصناف، وبعدها ضيف عملاءك هنا واعمل لهم فواتير.</p>
+          <button type="button" className="qv-s-primary" onClick={() => openTab('الأصناف')}>
+            روح لتبويب الأصناف
+          </button>
+        </>
+      )}
+    </div>
+  );
+}
+
 export const CUSTOMER_REGISTER: RegisterKind = {
   kind: 'customers',
+  empty: (doc) => <FirstSteps doc={doc} />,
   partnerWord: 'مورد',
   partnerTitle: 'المورد',
   AddForm,

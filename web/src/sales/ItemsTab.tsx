@@ -155,6 +155,11 @@ function CategoriesCard({ doc, apply }: { doc: FactoryDoc; apply: Apply }) {
         ))}
       </div>
       {cats.length === 0 && <div className="qv-s-muted">لا توجد فئات بعد.</div>}
+      {cats.length === 0 && (!Array.isArray(doc.types) || doc.types.length === 0) && (
+        <div className="qv-s-first">
+          <p>ابدأ بفئة: اكتب اسمها في «فئة جديدة» واختار طريقة الحساب ودوس «إضافة فئة»، وبعدها ضيف أصنافها وأسعارها في آخر سطر من الجدول.</p>
+        </div>
+      )}
       {cat && (
         <div className="qv-s-row">
           <MethodSelect value={cat.calc ?? 1} title="طريقة الحساب" onChange={(v) => apply(setCategoryMethod(cat.id, v))} />
