@@ -13,6 +13,8 @@ import { PRODUCT_LOGO, SignIn } from './SignIn';
 import { DEPLOYMENT, hostFactory, SESSION_KEY, type Store } from '../data/store';
 import { useStore, useStoreApi } from '../ui/useStore';
 import { DOC_HOOKS, FRAME_SLOTS, TAB_SCREENS, type FrameProps } from './tabs';
+import { UndoBar } from './UndoBar';
+import { onOpenTab } from '../ui/openTab';
 import type { FactoryDoc } from '../data/types';
 
 export const IDLE_LIMIT = 60 * 60 * 1000;
@@ -202,6 +204,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
   const group = inFactoryGroup(st.fid, location.hostname);
   const tabs = useMemo(() => visibleTabs(st.role, st.user, doc).filter((t) => TAB_SCREENS[t]), [st.role, st.user, doc]);
   const [picked, setPicked] = useState('');
+  useEffect(() => onOpenTab((t) => setPicked(t)), []);
   const tab = tabs.includes(picked) ? picked : tabs[0];
   const Screen = tab ? TAB_SCREENS[tab] : undefined;
   const up = store.up;
@@ -276,6 +279,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
           <MessageLine note={{ text: st.msg, ok: false }} />
         </div>
       )}
+      <UndoBar />
       <nav className="qv-tabs" role="tablist">
         {tabs.map((t) => (
           <button key={t} type="button" role="tab" aria-selected={t === tab} className={t === tab ? 'qv-tab qv-on' : 'qv-tab'} onClick={() => setPicked(t)}>
