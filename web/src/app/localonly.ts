@@ -1,7 +1,7 @@
 // Page script: starts the local backend before the application runs and wires it to the
 // window (fetch, service worker, status bar, entry clicker, inspection globals).
 import { createLocalBackend, readConfig, type LocalBackend } from '../data/local-backend';
-import { paintBadge, startEntryClicker } from './offline-badge';
+import { paintBadge, startEntryClicker, type HostStatus } from './offline-badge';
 import type { MergeResult } from '../data/merge';
 
 declare global {
@@ -13,8 +13,29 @@ declare global {
     __qvLocalBackend?: LocalBackend;
     __quillInit?: string | null;
     __quillPushText?: (text: string) => unknown;
+    __quillStatus?: () => HostStatus;
+    __quillSnapshot?: () => Promise<string | null>;
+    QV_SET?: (change: (doc: unknown) => unknown) => unknown;
     quillSave?: (text: string) => unknown;
   }
+}
+
+export const SNAPSHOT_REFUSED = 'تعذر استرجاع النسخة، جرّب تاني';
+
+/** The newest good snapshot, merged into the document the page holds (its own records win). */
+async function takeSnapshot(w: Window): Promise<string> {
+  const text = typeof w.__quillSnapshot === 'function' ? await w.__quillSnapshot() : null;
+  const set = w.QV_SET;
+  if (!text || typeof set !== 'function') return SNAPSHOT_REFUSED;
+  let snapshot: unknown;
+  try {
+    snapshot = JSON.parse(text);
+  } catch {
+    return SNAPSHOT_REFUSED;
+  }
+  const merge = typeof w.__qvMerge === 'function' ? (w.__qvMerge as (b: unknown, l: unknown, s: unknown) => MergeResult) : null;
+  const result = set((doc) => (merge ? merge({}, doc, snapshot).doc : snapshot)) as { ok?: boolean } | undefined;
+  return result && result.ok === false ? SNAPSHOT_REFUSED : '';
 }
 
 function fetchSync(url: string): { status: number; text: string } | null {
@@ -66,14 +87,23 @@ function fetchSync(url: string): { status: number; text: string } | null {
   w.__qvLocalBackend = backend;
   if (!config.localOnly) w.__qvSync = backend.syncNow;
 
+  const hostStatus = (): HostStatus | null => {
+    try {
+      return typeof w.__quillStatus === 'function' ? w.__quillStatus() : null;
+    } catch {
+      return null;
+    }
+  };
   const actions = {
     conflicts: () => backend.badgeState().conflicts,
     dismiss: (coll: string, id: unknown) => backend.dismissConflict(coll, id),
     repaint: () => repaint(),
+    takeSnapshot: () => takeSnapshot(w),
   };
   repaint = () => {
-    if (w.document.body) paintBadge(w.document, backend.badgeState(), actions);
+    if (w.document.body) paintBadge(w.document, backend.badgeState(), actions, hostStatus());
   };
+  w.addEventListener('quill-status', () => repaint());
 
   if (config.localOnly) {
     startEntryClicker(w.document, {
