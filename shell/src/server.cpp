@@ -7,6 +7,9 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <vector>
 #include <cstdlib>
 #include <fcntl.h>
 #include <httplib.h>
@@ -79,6 +82,67 @@ std::string bindError(int port) {
   ::close(fd);
   return err;
 }
+
+// Each connection gets a thread of its own, made when needed and kept for the next one, up to
+// kMaxConnections: slow or idle clients then wait on their own connection, never in front of
+// the page's requests. Beyond the limit connections wait for a free thread.
+class ConnectionPool : public httplib::TaskQueue {
+public:
+  explicit ConnectionPool(std::size_t max) : max_(max) {}
+  ~ConnectionPool() override { shutdown(); }
+  ConnectionPool(const ConnectionPool &) = delete;
+  ConnectionPool &operator=(const ConnectionPool &) = delete;
+
+  void enqueue(std::function<void()> fn) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(fn));
+    if (idle_ == 0 && threads_.size() < max_) {
+      threads_.emplace_back([this] { work(); });
+    }
+    ready_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread &t : threads_) {
+      if (t.joinable()) {
+        t.join();
+      }
+    }
+    threads_.clear();
+  }
+
+private:
+  void work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_;
+        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        --idle_;
+        if (jobs_.empty()) {
+          return;
+        }
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::size_t max_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
 
 } // namespace
 
@@ -219,7 +283,7 @@ WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   // Slow or idle clients each hold a connection, not the server: many at once, short waits.
-  s.http.new_task_queue = [] { return new httplib::ThreadPool(kMaxConnections); };
+  s.http.new_task_queue = [] { return new ConnectionPool(kMaxConnections); };
   s.http.set_keep_alive_timeout(2);
   s.http.set_read_timeout(5, 0);
   s.http.set_write_timeout(10, 0);

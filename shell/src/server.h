@@ -23,7 +23,7 @@ inline constexpr const char *kBootRoute = "/__quill/boot";
 inline constexpr const char *kSnapshotRoute = "/__quill/snapshot";
 inline constexpr const char *kTokenHeader = "X-Quill-Token";
 // Connections served at once; more wait for a free one.
-inline constexpr std::size_t kMaxConnections = 64;
+inline constexpr std::size_t kMaxConnections = 256;
 
 // A route's verdict on a body: ok, or the word the page shows the failure by.
 struct Accepted {
