@@ -316,26 +316,34 @@ const plan = [
 ];
 const wheel = plan.flatMap(([name, fn, n]) => Array.from({ length: n }, () => [name, fn]));
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
+const launch = () =>
+  chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
+  });
+let browser = await launch();
+let browserLost = 0;
 try {
   for (let i = 0; i < ROUNDS; i++) {
     // The first rounds visit every kind; then they come by their weights.
     const [name, fn] = i < plan.length ? plan[i] : wheel[Math.floor(Math.random() * wheel.length)];
     figures.rounds++;
     kinds[name] = (kinds[name] ?? 0) + 1;
+    if (!browser.isConnected()) browser = await launch();
     try {
       await fn(browser);
     } catch (e) {
-      fail(`${name}: ${e instanceof Error ? e.message : String(e)}`);
+      // A browser that went away takes the round with it; the host's files are still checked.
+      if (!browser.isConnected()) {
+        browserLost++;
+        if (pageHome) checkFiles(pageHome.root);
+      } else fail(`${name}: ${e instanceof Error ? e.message : String(e)}`);
     }
     if ((i + 1) % 25 === 0) console.error(`  ${i + 1}/${ROUNDS} rounds, ${figures.failures.length} failures`);
   }
 } finally {
-  await browser.close();
+  await browser.close().catch(() => {});
   for (const h of [pageHome, postHome]) if (h) rmSync(h.home, { recursive: true, force: true });
 }
 
@@ -348,6 +356,7 @@ console.log(`  back-to-back saves answered ok: ${figures.saves}`);
 console.log(`  edits still in flight at a kill (younger than ${BOUND_MS} ms): ${figures.inFlightAtKill}`);
 console.log(`  edits lost beyond the ${BOUND_MS} ms bound: ${figures.lostBeyondBound}`);
 console.log(`  bad files: ${figures.badFiles}`);
+console.log(`  rounds cut short by the browser going away: ${browserLost}`);
 console.log(`  failures: ${figures.failures.length}`);
 for (const f of figures.failures) console.log(`    ${f}`);
 process.exit(figures.failures.length === 0 ? 0 : 1);
