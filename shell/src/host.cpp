@@ -46,7 +46,7 @@ Accepted HostData::save(std::string_view argument) {
 }
 
 Accepted HostData::saveDevice(std::string_view text) {
-  const Accepted out = verdict(state_->saveSide(deviceFile(paths_), text));
+  Accepted out = verdict(state_->saveSide(deviceFile(paths_), text));
   if (out.ok) {
     std::lock_guard<std::mutex> lock(deviceMutex_);
     device_ = std::make_shared<const std::string>(text);
