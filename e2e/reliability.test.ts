@@ -156,6 +156,31 @@ describe('the newest document for every page', () => {
   }, 120_000);
 });
 
+describe('the storage quota remembered', () => {
+  test('the refused size is remembered, and a document that shrank goes back into the storage', async () => {
+    const h = await host({ state: bigDoc() });
+    const page = await openMain(h);
+    // The storage refused the document once: its size is remembered, so later starts do not
+    // pay for offering the same text again.
+    const refused = Number(await page.evaluate(() => localStorage.getItem('qv-desk-quota')));
+    expect(refused).toBe(bigDoc().length);
+    // Most customers go: the smaller document fits and is stored again.
+    await page.evaluate(() => {
+      const w = window as unknown as { QV_SET: (f: (d: Record<string, unknown>) => unknown) => unknown };
+      w.QV_SET((d) => ({ ...d, customers: (d.customers as unknown[]).slice(0, 100) }));
+    });
+    let stored: string | null = null;
+    for (let i = 0; i < 150 && stored === null; i++) {
+      await sleep(100);
+      stored = await page.evaluate((k) => localStorage.getItem(k), DOC_KEY);
+    }
+    expect(names(stored)).toHaveLength(100);
+    await page.reload();
+    await page.locator('.qv-tabs').waitFor({ timeout: 30_000 });
+    expect(names(await page.evaluate((k) => localStorage.getItem(k), DOC_KEY))).toHaveLength(100);
+  }, 90_000);
+});
+
 describe('saves answer the truth', () => {
   test('a failed write turns the bar red until a retry lands, without a new edit', async () => {
     const h = await host({ state: JSON.stringify({ next: 1, customers: [] }) });
