@@ -129,21 +129,27 @@ async function killDuringPageEdits(browser) {
   pageHome ??= newHome();
   const { home, root } = pageHome;
   const host = await startHost(home);
-  const { context, page } = await openMain(browser, host.url);
   const made = [];
-  const until = Date.now() + 1000 + Math.random() * 4000;
+  let context = null;
+  let killedAt = 0;
   try {
-    while (Date.now() < until) {
-      const name = 'soak-' + editNo++;
-      if (await edit(page, name)) made.push({ name, at: Date.now() });
-      await sleep(100 + Math.random() * 300);
+    const opened = await openMain(browser, host.url);
+    context = opened.context;
+    const until = Date.now() + 1000 + Math.random() * 4000;
+    try {
+      while (Date.now() < until) {
+        const name = 'soak-' + editNo++;
+        if (await edit(opened.page, name)) made.push({ name, at: Date.now() });
+        await sleep(100 + Math.random() * 300);
+      }
+    } catch {
+      /* the page may go with the host */
     }
-  } catch {
-    /* the page may go with the host */
+  } finally {
+    killedAt = Date.now();
+    await kill9(host);
+    await context?.close().catch(() => {});
   }
-  const killedAt = Date.now();
-  await kill9(host);
-  await context.close().catch(() => {});
   const saved = new Set(names(readState(root)));
   figures.edits += made.length;
   for (const m of made) {
@@ -213,6 +219,7 @@ async function fullDisk(browser) {
   if (tmpfsWorks !== false) {
     tmpfsWorks = spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', data]).status === 0;
   }
+  let host = null;
   if (!tmpfsWorks) {
     kinds['full disk (skipped: needs root and mount)'] = (kinds['full disk (skipped: needs root and mount)'] ?? 0) + 1;
     rmSync(home, { recursive: true, force: true });
@@ -220,7 +227,7 @@ async function fullDisk(browser) {
   }
   try {
     writeFileSync(path.join(data, 'state.json'), JSON.stringify({ next: 1, customers: [] }));
-    const host = await startHost(home);
+    host = await startHost(home);
     const { context, page } = await openMain(browser, host.url);
     await sleep(1800);
     // Fill the folder: the next save cannot be written.
@@ -246,8 +253,10 @@ async function fullDisk(browser) {
     await context.close();
     host.proc.kill('SIGTERM');
     await host.exited;
+    host = null;
     checkFiles(root);
   } finally {
+    if (host) await kill9(host);
     spawnSync('umount', [data]);
     rmSync(home, { recursive: true, force: true });
   }
@@ -335,8 +344,10 @@ try {
       await fn(browser);
     } catch (e) {
       // A browser that went away takes the round with it; the host's files are still checked.
-      if (!browser.isConnected()) {
+      if (!browser.isConnected() || /has been closed/.test(String(e))) {
         browserLost++;
+        await browser.close().catch(() => {});
+        browser = await launch();
         if (pageHome) checkFiles(pageHome.root);
       } else fail(`${name}: ${e instanceof Error ? e.message : String(e)}`);
     }
