@@ -10,6 +10,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import {
   BIN,
   DOC_KEY,
+  dataRoot,
   TIME_SCALE,
   hostEnv,
   launchChromium,
@@ -103,11 +104,10 @@ describe('a damaged state file', () => {
     const r = prepareRoot(home);
     mkdirSync(path.join(r, 'data'), { recursive: true });
     mkdirSync(path.join(r, 'backups'), { recursive: true });
-    const snapshot = JSON.stringify({ next: 9, customers: [{ id: 8, name: 'من النسخة' }] });
+    const snapshot = JSON.stringify({ next: 9, customers: [{ id: 8, name: 'من النسخة' }], invoices: [] });
     writeFileSync(path.join(r, 'backups', 'state-2026-01-05.json'), snapshot);
     writeFileSync(path.join(r, 'backups', 'state-2026-01-06.json'), '{"torn":');
-    write(path.join(r, 'data', 'state.json'));
-    const h = await host({ home });
+    const h = await startDamaged(home, () => write(path.join(r, 'data', 'state.json')));
     const page = await openMain(h);
     if (good) {
       expect(await page.locator('#qv-off-damaged').count()).toBe(0);
@@ -132,6 +132,25 @@ describe('a damaged state file', () => {
     if (bytes) expect(readFileSync(path.join(r, 'data', aside[0]))).toEqual(bytes);
   });
 });
+
+/**
+ * A start that finds every port taken ends after it set the file aside; the next attempt
+ * must meet the damaged file again, or there is nothing left to report.
+ */
+async function startDamaged(home: string, write: () => void): Promise<Host> {
+  const data = path.join(dataRoot(home), 'data');
+  for (let attempt = 0; ; attempt++) {
+    for (const n of readdirSync(data)) if (n.startsWith('state-damaged-') || n === 'state.json') rmSync(path.join(data, n), { recursive: true });
+    write();
+    try {
+      return await host({ home, retries: 0 });
+    } catch (e) {
+      if (attempt > 40 || !String(e).includes('LISTEN-ERR')) throw e;
+      rmSync(path.join(dataRoot(home), 'logs'), { recursive: true, force: true });
+      await sleep(250 + Math.random() * 250);
+    }
+  }
+}
 
 describe('the newest document for every page', () => {
   test('over the storage quota: edit, reload, edit, a second tab, edit: every edit is in state.json', async () => {

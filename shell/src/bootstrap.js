@@ -14,7 +14,13 @@
  *   window.__quillFlush()      -> Promise: awaits window.__qvFlush() when the page defines it,
  *                              then pushes the newest document at once; settles when the host
  *                              has answered. The window calls it before closing.
- *   window.__quillIsPdf, window.__quillPdf   the download-naming state (see the end).
+ *   window.__quillIsPdf, window.__quillPdf   the download-naming state (see below).
+ *   window.__quillOutcomes     true in the window, whose host tells how each download and
+ *                              external open ended; false in a browser, which never says.
+ *   window.__quillAwaitOutcome(uri, ms) -> Promise: the host's word on the download of the
+ *                              address uri (or the external open of uri), or null after ms:
+ *                              {kind, uri, ok, name, path} or {kind, uri, ok: false, error}.
+ *   window.__quillOpenFolder() shows the Downloads folder (window only).
  * In browser mode it also defines window.quillSave, posting to the host's save route.
  *
  * Which copy wins: the list "qv-desk-pushed" holds the fingerprints of the last texts this
@@ -619,3 +625,51 @@ document.addEventListener(
   },
   true,
 );
+
+// --- how downloads and external opens ended (the window tells; see the header) ----------
+var folderHandler =
+  window.webkit && window.webkit.messageHandlers ? window.webkit.messageHandlers.quillOpenFolder : undefined;
+window.__quillOutcomes = !!folderHandler;
+var outcomeWaiters = Object.create(null);
+var outcomesHeard = Object.create(null);
+var OUTCOMES_KEPT = 32;
+var heardOrder = [];
+
+window.__quillOutcome = function (outcome) {
+  if (!outcome || typeof outcome.uri !== 'string') return;
+  var waiters = outcomeWaiters[outcome.uri];
+  delete outcomeWaiters[outcome.uri];
+  if (waiters) {
+    for (var i = 0; i < waiters.length; i++) waiters[i](outcome);
+    return;
+  }
+  // Heard before anyone asked: kept a while for a late question.
+  outcomesHeard[outcome.uri] = outcome;
+  heardOrder.push(outcome.uri);
+  if (heardOrder.length > OUTCOMES_KEPT) delete outcomesHeard[heardOrder.shift()];
+};
+
+window.__quillAwaitOutcome = function (uri, ms) {
+  return new Promise(function (resolve) {
+    if (Object.prototype.hasOwnProperty.call(outcomesHeard, uri)) {
+      var heard = outcomesHeard[uri];
+      delete outcomesHeard[uri];
+      resolve(heard);
+      return;
+    }
+    var done = false;
+    var finish = function (value) {
+      if (done) return;
+      done = true;
+      resolve(value);
+    };
+    (outcomeWaiters[uri] = outcomeWaiters[uri] || []).push(finish);
+    setTimeout(function () {
+      finish(null);
+    }, ms);
+  });
+};
+
+window.__quillOpenFolder = function () {
+  if (folderHandler) folderHandler.postMessage('');
+};

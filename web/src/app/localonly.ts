@@ -3,6 +3,8 @@
 import { createLocalBackend, readConfig, type LocalBackend } from '../data/local-backend';
 import { paintBadge, startEntryClicker, type HostStatus } from './offline-badge';
 import type { MergeResult } from '../data/merge';
+import type { FactoryDoc } from '../data/types';
+import { readIncoming, restoreChange } from '../backup/restore';
 
 declare global {
   interface Window {
@@ -22,19 +24,17 @@ declare global {
 
 export const SNAPSHOT_REFUSED = 'تعذر استرجاع النسخة، جرّب تاني';
 
-/** The newest good snapshot, merged into the document the page holds (its own records win). */
+/**
+ * The newest good snapshot, brought in through the backups' merge-restore: it adds what the
+ * document the page holds lacks and changes nothing the page already has.
+ */
 async function takeSnapshot(w: Window): Promise<string> {
   const text = typeof w.__quillSnapshot === 'function' ? await w.__quillSnapshot() : null;
   const set = w.QV_SET;
-  if (!text || typeof set !== 'function') return SNAPSHOT_REFUSED;
-  let snapshot: unknown;
-  try {
-    snapshot = JSON.parse(text);
-  } catch {
-    return SNAPSHOT_REFUSED;
-  }
-  const merge = typeof w.__qvMerge === 'function' ? (w.__qvMerge as (b: unknown, l: unknown, s: unknown) => MergeResult) : null;
-  const result = set((doc) => (merge ? merge({}, doc, snapshot).doc : snapshot)) as { ok?: boolean } | undefined;
+  const snapshot = text ? readIncoming(text) : null;
+  if (!snapshot || typeof set !== 'function') return SNAPSHOT_REFUSED;
+  const change = restoreChange(snapshot);
+  const result = set((doc) => change(doc as FactoryDoc)) as { ok?: boolean } | undefined;
   return result && result.ok === false ? SNAPSHOT_REFUSED : '';
 }
 
