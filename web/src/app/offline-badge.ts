@@ -154,6 +154,28 @@ export function paintBadge(
   return bar;
 }
 
+// File names and dates run left to right inside the Arabic line: each goes in a <bdi> so that
+// "2026-12-18" does not show as 18-12-2026. The text itself stays as it is.
+function isolated<K extends keyof HTMLElementTagNameMap>(d: Document, tag: K, css: string, text: string) {
+  return fillIsolated(el(d, tag, css), text);
+}
+
+function fillIsolated<E extends HTMLElement>(e: E, text: string): E {
+  const d = e.ownerDocument;
+  e.textContent = '';
+  for (const part of text.split(/([A-Za-z0-9][\w.-]*\.json|\d{4}-\d{2}-\d{2})/)) {
+    if (part === '') continue;
+    if (/^([A-Za-z0-9][\w.-]*\.json|\d{4}-\d{2}-\d{2})$/.test(part)) {
+      const b = d.createElement('bdi');
+      b.dir = 'ltr';
+      b.style.cssText = 'word-break:break-all;';
+      b.textContent = part;
+      e.appendChild(b);
+    } else e.appendChild(d.createTextNode(part));
+  }
+  return e;
+}
+
 // The notice of a damaged state file: it stays for the whole session, with the newest good
 // snapshot one press away.
 function damagedLine(
@@ -164,16 +186,16 @@ function damagedLine(
 ): HTMLElement {
   const line = el(d, 'div', RED + 'margin:-4px -8px 4px;padding:4px 8px;');
   line.id = 'qv-off-damaged';
-  line.appendChild(el(d, 'span', '', damagedText(damaged)));
+  line.appendChild(isolated(d, 'span', '', damagedText(damaged)));
   const taken = bar.dataset.taken ?? '';
   if (taken) {
-    line.appendChild(el(d, 'span', 'margin-inline-start:8px;color:#c8f7c5;', taken));
+    line.appendChild(isolated(d, 'span', 'margin-inline-start:8px;color:#c8f7c5;', taken));
     return line;
   }
   const snapshot = damaged.snapshot;
   if (!snapshot || !actions.takeSnapshot) return line;
   const take = actions.takeSnapshot;
-  const b = el(
+  const b = isolated(
     d,
     'button',
     'margin-inline-start:8px;background:#fff;color:#b3261e;border:0;border-radius:4px;padding:2px 8px;' +
@@ -191,7 +213,7 @@ function damagedLine(
       (refusal) => {
         if (refusal) {
           b.disabled = false;
-          b.textContent = snapshotButtonText(snapshot);
+          fillIsolated(b, snapshotButtonText(snapshot));
           note.textContent = refusal;
           return;
         }
@@ -200,7 +222,7 @@ function damagedLine(
       },
       () => {
         b.disabled = false;
-        b.textContent = snapshotButtonText(snapshot);
+        fillIsolated(b, snapshotButtonText(snapshot));
       },
     );
   });
