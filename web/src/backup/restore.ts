@@ -257,8 +257,13 @@ const wholeKey = (r: Rec) => {
 };
 const twinKey = (r: Rec) => JSON.stringify({ ...r, id: 0 });
 
+// One monthly discount per customer and month: an incoming one for a month its mapped customer
+// already has is the same credit, whatever its other fields.
+const discountKey = (r: Rec) => JSON.stringify(['mdisc', r.custId, r.month]);
+
 function keyMaker(coll: Coll): (r: Rec) => string {
   if (coll === 'invoices') return invoiceKey;
+  if (coll === 'mdisc') return discountKey;
   if (MOVEMENTS.has(coll)) return movementKey(coll);
   if (coll === 'employees' || coll === 'vehicles') return twinKey;
   return wholeKey;
@@ -475,6 +480,7 @@ export function mergeRestore(c: FactoryDoc, e: Rec): RestoreResult {
     // Built only when some record is not simply its stored twin under the same id.
     let storedByKey: Map<string, unknown[]> | null = null;
     const consumed = new Set<unknown>();
+    const takenDiscounts = new Set<string>();
     const map = maps.get(coll)!;
     for (const x of incoming) {
       let usable = true;
@@ -503,6 +509,18 @@ export function mergeRestore(c: FactoryDoc, e: Rec): RestoreResult {
       }
       // The record as it would be stored here; a copy only when a reference moves.
       const view = moved ? withRefs(x, refs, vals) : x;
+      if (coll === 'mdisc') {
+        // One discount per customer and month: a month held here, or already taken from this
+        // backup, adds nothing.
+        const key = make(view);
+        storedByKey ??= idsByKey.get(coll)!(storedList);
+        const held = storedByKey.get(key)?.[0];
+        if (held !== undefined || takenDiscounts.has(key)) {
+          if (held !== undefined) map.set(String(x.id), held);
+          continue;
+        }
+        takenDiscounts.add(key);
+      }
       // Each stored record absorbs at most one repeat. A backup of this very document repeats
       // its records under their own ids: those are told by comparing the two records, and only
       // the rest need their keys.
