@@ -126,7 +126,7 @@ function pass(fn: () => void): void {
 function onMutations(records: MutationRecord[]): void {
   if (busy) return;
   pass(() => {
-    if (current === 'en') setDirection('en');
+    setDirection(current);
     const english = current === 'en';
     for (const r of records) {
       if (r.type === 'characterData') walk(r.target, english);
@@ -149,7 +149,8 @@ export function setLanguage(lang: Language): void {
   pass(() => {
     setDirection(lang);
     walk(document.body, lang === 'en');
-    document.title = lang === 'en' ? translateText(arabicTitle) : arabicTitle;
+    const title = lang === 'en' ? translateText(arabicTitle) : arabicTitle;
+    if (document.title !== title) document.title = title;
     relabel();
   });
 }
@@ -187,12 +188,19 @@ export function startLanguage(): void {
   current = storedLanguage();
   arabicTitle = document.title;
   // The main screen sets the title later: keep the latest Arabic one.
-  new MutationObserver(() => {
+  const titleWatch = new MutationObserver(() => {
     if (busy) return;
     const t = document.title;
-    if (hasArabic(t)) arabicTitle = t;
-    if (current === 'en' && hasArabic(t)) pass(() => (document.title = translateText(t)));
-  }).observe(document.querySelector('title') ?? document.head, { childList: true, characterData: true, subtree: true });
+    if (!hasArabic(t)) return;
+    arabicTitle = t;
+    const en = translateText(t);
+    // Only a real change is written, and its own record is dropped: else the title loops.
+    if (current === 'en' && en !== t) {
+      document.title = en;
+      titleWatch.takeRecords();
+    }
+  });
+  titleWatch.observe(document.head, { childList: true, characterData: true, subtree: true });
   button = document.createElement('button');
   button.type = 'button';
   button.id = 'qv-langbtn';
@@ -211,7 +219,8 @@ export function startLanguage(): void {
     setDirection(current);
     if (current === 'en') {
       walk(document.body, true);
-      document.title = translateText(arabicTitle);
+      const title = translateText(arabicTitle);
+      if (document.title !== title) document.title = title;
     }
   });
 }

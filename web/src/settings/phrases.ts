@@ -1,6 +1,7 @@
 // The phrase table: every Arabic text the screens render, by its exact trimmed text, with the
 // English the interface shows for it. Generated from one list; keep keys trimmed.
 export const PHRASES: Readonly<Record<string, string>> = Object.assign(Object.create(null) as Record<string, string>, {
+  "الزلفار - نظام المصنع": "Zelvar - Factory system",
   "قائمة الدخل": "Income statement",
   "الثيمات": "Themes",
   "بيان بيع": "Sales statement",
