@@ -124,11 +124,6 @@ export function QuotesScreen({ doc, up, perms, today }: ScreenProps & { perms: S
           {'عرض المزيد (' + (list.length - limit) + ')'}
         </button>
       )}
-      {list.length > limit && (
-        <button type="button" className="qv-s-more" onClick={() => setLimit(limit + LIST_ROWS)}>
-          {'عرض المزيد (' + (list.length - limit) + ')'}
-        </button>
-      )}
     </div>
   );
 }
