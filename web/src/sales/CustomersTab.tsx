@@ -3,6 +3,7 @@ import { codeDigits, monthText } from '../data/document';
 import { moneyText } from '../data/money';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
+import { openTab } from '../ui/openTab';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import {
   addCustomer,
@@ -26,6 +27,7 @@ import { AmountPane, ArchiveDelete, PartyRegister, type Apply, type PaneProps, t
 import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
+import { MonthlyDiscountList } from './MonthlyDiscounts';
 import { CUSTOMER_SLOTS } from './customerSlots';
 import { CustomerReturns } from './ReturnScreen';
 import { QuotesScreen } from './QuotesScreen';
@@ -127,7 +129,7 @@ function DataPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; appl
   );
 }
 
-function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: SalesPerms }) {
+function DiscountPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; apply: Apply; perms: SalesPerms }) {
   const [type, setType] = useState<'inv' | 'month'>(c.dtype === 'month' ? 'month' : 'inv');
   const [pct, setPct] = useState(c.disc === undefined ? '' : String(c.disc));
   const [note, setNote] = useState<Note | null>(null);
@@ -170,6 +172,7 @@ function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: S
           : 'تظهر تلقائياً في فاتورته الجديدة على الإجمالي وتقدر تعدلها'}
       </div>
       <MessageLine note={note} />
+      <MonthlyDiscountList doc={doc} custId={c.id} act={(change, show) => apply(change, show)} mayUndo={perms.disc && perms.write !== false} />
     </div>
   );
 }
@@ -224,7 +227,7 @@ function customerPanes({ doc, p, apply, perms }: PaneProps) {
   if (factoryTemplate(doc) === 'velka') return [{ key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> }];
   const panes = [
     { key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> },
-    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane c={c} apply={apply} perms={perms} /> },
+    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane doc={doc} c={c} apply={apply} perms={perms} /> },
     {
       key: 'opening',
       label: 'رصيد افتتاحي',
@@ -258,8 +261,28 @@ function customerPanes({ doc, p, apply, perms }: PaneProps) {
 }
 
 /** The customers' side of the party register. */
+/** An empty factory's first steps: items before customers, with a button to the items tab. */
+function FirstSteps({ doc }: { doc: FactoryDoc }) {
+  const hasItems = Array.isArray(doc.types) && doc.types.length > 0;
+  return (
+    <div className="qv-s-first">
+      {hasItems ? (
+        <p>ضيف أول عميل: اكتب اسمه وموبايله في الخانات اللي فوق ودوس «إضافة»، وبعدها اعمل له فاتورة من «فاتورة جديدة».</p>
+      ) : (
+        <>
+          <p>ابدأ بإضافة الفئات والأصناف من تبويب الأصناف، وبعدها ضيف عملاءك هنا واعمل لهم فواتير.</p>
+          <button type="button" className="qv-s-primary" onClick={() => openTab('الأصناف')}>
+            روح لتبويب الأصناف
+          </button>
+        </>
+      )}
+    </div>
+  );
+}
+
 export const CUSTOMER_REGISTER: RegisterKind = {
   kind: 'customers',
+  empty: (doc) => <FirstSteps doc={doc} />,
   partnerWord: 'مورد',
   partnerTitle: 'المورد',
   AddForm,
@@ -325,17 +348,23 @@ export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: 
   const perms = useMemo(() => ({ price, disc, owner, write }), [price, disc, owner, write]);
   const subs = SUB_SCREENS.filter((s) => !s.shown || s.shown(doc));
   const [key, setKey] = useState(subs[0]?.key);
+  // Pressing the open invoice tab again starts a fresh invoice (after a save it shows the saved card).
+  const [round, setRound] = useState(0);
   const current = subs.find((s) => s.key === key) ?? subs[0];
+  const press = (s: (typeof subs)[number]) => {
+    if (current === s && s.key.startsWith('inv-')) setRound((r) => r + 1);
+    setKey(s.key);
+  };
   return (
     <div className="qv-s-screen">
       <div className="qv-s-tabs qv-s-subs">
         {subs.map((s) => (
-          <button key={s.key} type="button" className={current === s ? 'qv-s-primary' : ''} onClick={() => setKey(s.key)}>
+          <button key={s.key} type="button" className={current === s ? 'qv-s-primary' : ''} onClick={() => press(s)}>
             {s.label(doc)}
           </button>
         ))}
       </div>
-      <Suspense fallback={null}>{current && <current.Screen doc={doc} up={up} perms={perms} go={setKey} />}</Suspense>
+      <Suspense fallback={null}>{current && <current.Screen key={current.key + ':' + round} doc={doc} up={up} perms={perms} go={setKey} />}</Suspense>
     </div>
   );
 }

@@ -3,6 +3,7 @@
 // only the phone, a new customer, a new item and the save go through `up`.
 import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
 import type { Change, ScreenProps } from '../data/screen';
@@ -32,6 +33,7 @@ import {
   setLineField,
   typeCustomerCode,
   typeCustomerName,
+  pickerKey,
   unknownNames,
   type FieldInfo,
   type InvoiceForm,
@@ -276,6 +278,9 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const formRef = useRef(form);
   formRef.current = form;
   const listId = useId();
+  // The highlighted suggestion (-1: none), and whether Escape closed the list for this name.
+  const [active, setActive] = useState(-1);
+  const [closedFor, setClosedFor] = useState<string | null>(null);
 
   useEffect(() => {
     if (isNew) putDraft(draftKind, form);
@@ -305,11 +310,17 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const savable = figures.savable;
   const savedLines = recs.filter((r) => lineAmount(r) > 0);
   const showProfit = !kind && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
-  const choosing = form.custId === undefined && form.name.trim() !== '';
+  const choosing = form.custId === undefined && form.name.trim() !== '' && closedFor !== form.name;
   const suggestions = useMemo(
     () => (!choosing ? [] : buying ? (partySuggestions(doc, 'suppliers', form.name) as Customer[]) : customerSuggestions(doc, form.name)),
     [choosing, doc, form.name, buying],
   );
+  const offerNew = choosing && (kind ? offersNewParty(doc, kind.side, form.name) : offersNewCustomer(doc, form.name)) && perms.write !== false;
+  // What Enter takes from the list: each suggestion, then "+ إضافة … جديد".
+  const options: (() => void)[] = [
+    ...suggestions.map((c) => () => setForm(chooseCustomer(doc, form, c, isNew))),
+    ...(offerNew ? [() => addNewCustomer()] : []),
+  ];
   const itemList = useMemo(
     () => (
       <datalist id={listId}>
@@ -325,8 +336,10 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   };
   const addLine = () => {
     const at = formRef.current.lines.length;
-    setForm((cur) => appendLine(docRef.current, cur, defaultCode));
-    setTimeout(() => focusLine(at), 60);
+    // The new line is drawn and focused before the next key arrives: a fast clerk's keys never
+    // land in a field that focus has not reached.
+    flushSync(() => setForm((cur) => appendLine(docRef.current, cur, defaultCode)));
+    focusLine(at);
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
@@ -353,8 +366,8 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
     const move = enterMove(els.map(fieldInfo), els.indexOf(t), formRef.current.lines.length - 1, document.body.classList.contains('qv-f12'));
     if (move.to === 'field') els[move.index].focus();
     else if (move.to === 'nextLine') {
-      if (move.append) setForm((cur) => appendLine(docRef.current, cur, defaultCode));
-      setTimeout(() => focusLine(move.line), 60);
+      if (move.append) flushSync(() => setForm((cur) => appendLine(docRef.current, cur, defaultCode)));
+      focusLine(move.line);
     } else if (move.to === 'button') root.querySelector<HTMLButtonElement>('[data-enter-stop]:not(:disabled)')?.focus();
   };
 
@@ -477,7 +490,22 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
             placeholder={buying ? 'اسم المورد' : 'اسم العميل'}
             autoComplete="off"
             value={form.name}
-            onChange={(e) => setForm(typeCustomerName(doc, form, e.target.value, isNew))}
+            aria-autocomplete="list"
+            onChange={(e) => {
+              setActive(-1);
+              setClosedFor(null);
+              setForm(typeCustomerName(doc, form, e.target.value, isNew));
+            }}
+            onKeyDown={(e) => {
+              if (!choosing || e.nativeEvent.isComposing) return;
+              const step = pickerKey(e.key, active, options.length);
+              if (!step) return;
+              e.preventDefault();
+              e.stopPropagation();
+              if ('active' in step) setActive(step.active);
+              else if ('close' in step) setClosedFor(form.name);
+              else options[step.choose]?.();
+            }}
           />
         </label>
         <label>
@@ -496,13 +524,20 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
       {choosing && (
         <div className="qv-inv-sugg" role="listbox" aria-label={buying ? 'اقتراحات الموردين' : 'اقتراحات العملاء'}>
-          {suggestions.map((c) => (
-            <button key={c.id} type="button" role="option" aria-selected={false} onClick={() => setForm(chooseCustomer(doc, form, c, isNew))}>
+          {suggestions.map((c, i) => (
+            <button
+              key={c.id}
+              type="button"
+              role="option"
+              aria-selected={i === active}
+              className={i === active ? 'qv-on' : undefined}
+              onClick={() => setForm(chooseCustomer(doc, form, c, isNew))}
+            >
               {suggestionText(doc, c, kind)}
             </button>
           ))}
-          {(buying ? offersNewParty(doc, 'suppliers', form.name) : offersNewCustomer(doc, form.name)) && perms.write !== false && (
-            <button type="button" className="qv-inv-newcust" onClick={addNewCustomer}>
+          {offerNew && (
+            <button type="button" className={active === suggestions.length ? 'qv-inv-newcust qv-on' : 'qv-inv-newcust'} onClick={addNewCustomer}>
               {(buying ? '+ إضافة مورد جديد: ' : '+ إضافة عميل جديد: ') + form.name.trim()}
             </button>
           )}
