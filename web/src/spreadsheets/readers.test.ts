@@ -6,6 +6,7 @@ import { describe, expect, it } from 'vitest';
 import { decodeText, parseCsv, sniffSeparator } from './csv';
 import { IMPORT_LIMITS, readSpreadsheet } from './read';
 import { columnOf, readXlsx, writeXlsx } from './xlsx';
+import { readXml } from './xml';
 import { deflatedZip } from './testZip';
 import { crc32, readZip, TooLarge, UnreadableFile, writeZip } from './zip';
 
@@ -140,4 +141,28 @@ describe('csv', () => {
     expect(await readSpreadsheet(enc.encode('الاسم\nعلي\n'), 'عملاء.2026.csv')).toEqual([{ name: 'عملاء.2026', rows: [['الاسم'], ['علي']] }]);
     expect(await readSpreadsheet(enc.encode(' , \n'), 'x.csv')).toEqual([]);
   });
+});
+
+describe('xml', () => {
+  const texts = (xml: string) => {
+    const out: string[] = [];
+    readXml(xml, { open: (n, a) => out.push('<' + n + Object.entries(a).map(([k, v]) => ' ' + k + '=' + v).join('')), close: (n) => out.push('/' + n), text: (t) => out.push(t) });
+    return out;
+  };
+
+  it('reads entities, character references, CDATA, comments and prefixes', () => {
+    expect(texts('<?xml version="1.0"?><!-- x --><x:a k="&quot;1&quot; &amp; &#x41;"><b/>&lt;&#1575;&gt;<![CDATA[<raw>]]></x:a>')).toEqual(['<a k="1" & A', '<b', '/b', '<ا>', '<raw>', '/a']);
+  });
+
+  it.each([
+    ['an unknown entity', '<a>&nbsp;</a>'],
+    ['a bare ampersand', '<a>x & y</a>'],
+    ['crossed tags', '<a><b></a></b>'],
+    ['an unclosed root', '<a><b/>'],
+    ['a second root', '<a/><b/>'],
+    ['text outside the root', '<a/>x'],
+    ['a repeated attribute', '<a k="1" k="2"/>'],
+    ['a document type', '<!DOCTYPE a><a/>'],
+    ['a broken tag', '<a k=1/>'],
+  ])('refuses %s', (_, xml) => expect(() => texts(xml)).toThrow(UnreadableFile));
 });

@@ -1,0 +1,109 @@
+// A small strict XML reader for workbook parts: elements, attributes, text, comments,
+// processing instructions and CDATA, with the five named entities and character references.
+// The browser's DOMParser takes most of a second for a 10,000-row sheet and answers a damaged
+// part with the rows before the damage; this reader streams, and a part that is not well formed,
+// or that declares a document type (entity expansion), is unreadable as a whole.
+import { UnreadableFile } from './zip';
+
+export interface XmlHandler {
+  /** `name` is the local name ("c" for "x:c"); attributes keep their qualified names */
+  open(name: string, attrs: Record<string, string>): void;
+  close(name: string): void;
+  text(text: string): void;
+}
+
+const bad = (why: string) => new UnreadableFile('XML: ' + why);
+
+const NAMED: Record<string, string> = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
+
+function decode(s: string): string {
+  if (s.indexOf('&') < 0) return s;
+  return s.replace(/&([^;&]*);?/g, (m, body: string) => {
+    if (!m.endsWith(';')) throw bad('bare &');
+    if (body in NAMED) return NAMED[body];
+    const code = body.startsWith('#x') ? parseInt(body.slice(2), 16) : body.startsWith('#') ? parseInt(body.slice(1), 10) : NaN;
+    if (!Number.isFinite(code) || code < 1 || code > 0x10ffff) throw bad('entity ' + body);
+    return String.fromCodePoint(code);
+  });
+}
+
+const localName = (q: string) => {
+  const i = q.indexOf(':');
+  return i < 0 ? q : q.slice(i + 1);
+};
+
+const ATTR = /\s+([^\s=/>"']+)\s*=\s*(?:"([^"<]*)"|'([^'<]*)')/y;
+const NAME = /^[^\s=/>"'<!?]+/;
+
+/** Reads the whole text, calling the handler; throws UnreadableFile unless it is well formed. */
+export function readXml(text: string, h: XmlHandler): void {
+  const stack: string[] = [];
+  let pos = 0;
+  let roots = 0;
+  const n = text.length;
+  if (text.charCodeAt(0) === 0xfeff) pos = 1;
+  while (pos < n) {
+    const lt = text.indexOf('<', pos);
+    const end = lt < 0 ? n : lt;
+    if (end > pos) {
+      const chunk = text.slice(pos, end);
+      if (stack.length) h.text(decode(chunk));
+      else if (chunk.trim()) throw bad('text outside the root');
+    }
+    if (lt < 0) break;
+    if (text.startsWith('<!--', lt)) {
+      const close = text.indexOf('-->', lt + 4);
+      if (close < 0) throw bad('open comment');
+      pos = close + 3;
+    } else if (text.startsWith('<![CDATA[', lt)) {
+      const close = text.indexOf(']]>', lt + 9);
+      if (close < 0 || !stack.length) throw bad('CDATA');
+      h.text(text.slice(lt + 9, close));
+      pos = close + 3;
+    } else if (text.startsWith('<?', lt)) {
+      const close = text.indexOf('?>', lt + 2);
+      if (close < 0) throw bad('open instruction');
+      pos = close + 2;
+    } else if (text.startsWith('<!', lt)) {
+      throw bad('document type or declaration');
+    } else if (text.charCodeAt(lt + 1) === 47 /* / */) {
+      const close = text.indexOf('>', lt + 2);
+      if (close < 0) throw bad('open end tag');
+      const name = text.slice(lt + 2, close).trim();
+      const top = stack.pop();
+      if (top !== name) throw bad('end tag ' + name + ' for ' + top);
+      h.close(localName(name));
+      pos = close + 1;
+    } else {
+      const m = NAME.exec(text.slice(lt + 1, lt + 1 + 256));
+      if (!m) throw bad('tag name');
+      const qname = m[0];
+      let at = lt + 1 + qname.length;
+      const attrs: Record<string, string> = Object.create(null);
+      for (;;) {
+        ATTR.lastIndex = at;
+        const a = ATTR.exec(text);
+        if (!a) break;
+        if (a[1] in attrs) throw bad('repeated attribute');
+        attrs[a[1]] = decode(a[2] ?? a[3] ?? '');
+        at = ATTR.lastIndex;
+      }
+      while (at < n && /\s/.test(text[at])) at++;
+      let selfClosing = false;
+      if (text.charCodeAt(at) === 47) {
+        selfClosing = true;
+        at++;
+      }
+      if (text.charCodeAt(at) !== 62 /* > */) throw bad('tag ' + qname);
+      if (!stack.length) {
+        if (roots++) throw bad('second root');
+      }
+      const local = localName(qname);
+      h.open(local, attrs);
+      if (selfClosing) h.close(local);
+      else stack.push(qname);
+      pos = at + 1;
+    }
+  }
+  if (stack.length || roots !== 1) throw bad('unclosed or no root');
+}
