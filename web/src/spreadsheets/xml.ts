@@ -33,7 +33,8 @@ const localName = (q: string) => {
 };
 
 const ATTR = /\s+([^\s=/>"']+)\s*=\s*(?:"([^"<]*)"|'([^'<]*)')/y;
-const NAME = /^[^\s=/>"'<!?]+/;
+const NAME = /[^\s=/>"'<!?]+/y;
+const isSpace = (c: number) => c === 32 || c === 9 || c === 10 || c === 13;
 
 /** Reads the whole text, calling the handler; throws UnreadableFile unless it is well formed. */
 export function readXml(text: string, h: XmlHandler): void {
@@ -51,20 +52,21 @@ export function readXml(text: string, h: XmlHandler): void {
       else if (chunk.trim()) throw bad('text outside the root');
     }
     if (lt < 0) break;
-    if (text.startsWith('<!--', lt)) {
+    const c1 = text.charCodeAt(lt + 1);
+    if (c1 === 33 /* ! */ && text.startsWith('<!--', lt)) {
       const close = text.indexOf('-->', lt + 4);
       if (close < 0) throw bad('open comment');
       pos = close + 3;
-    } else if (text.startsWith('<![CDATA[', lt)) {
+    } else if (c1 === 33 && text.startsWith('<![CDATA[', lt)) {
       const close = text.indexOf(']]>', lt + 9);
       if (close < 0 || !stack.length) throw bad('CDATA');
       h.text(text.slice(lt + 9, close));
       pos = close + 3;
-    } else if (text.startsWith('<?', lt)) {
+    } else if (c1 === 63 /* ? */) {
       const close = text.indexOf('?>', lt + 2);
       if (close < 0) throw bad('open instruction');
       pos = close + 2;
-    } else if (text.startsWith('<!', lt)) {
+    } else if (c1 === 33) {
       throw bad('document type or declaration');
     } else if (text.charCodeAt(lt + 1) === 47 /* / */) {
       const close = text.indexOf('>', lt + 2);
@@ -75,7 +77,8 @@ export function readXml(text: string, h: XmlHandler): void {
       h.close(localName(name));
       pos = close + 1;
     } else {
-      const m = NAME.exec(text.slice(lt + 1, lt + 1 + 256));
+      NAME.lastIndex = lt + 1;
+      const m = NAME.exec(text);
       if (!m) throw bad('tag name');
       const qname = m[0];
       let at = lt + 1 + qname.length;
@@ -88,7 +91,7 @@ export function readXml(text: string, h: XmlHandler): void {
         attrs[a[1]] = decode(a[2] ?? a[3] ?? '');
         at = ATTR.lastIndex;
       }
-      while (at < n && /\s/.test(text[at])) at++;
+      while (at < n && isSpace(text.charCodeAt(at))) at++;
       let selfClosing = false;
       if (text.charCodeAt(at) === 47) {
         selfClosing = true;
