@@ -854,6 +854,9 @@ async function importRows(page, doc, n) {
     const r = /** @type {{ ms: number, ok: boolean }} */ (await page.evaluate(() => /** @type {any} */ (window).__benchPick('csv')));
     if (r.ok) csvs.push(r.ms);
   }
+  // off the import card first: its kind buttons read like the main tabs
+  await page.evaluate(() => /** @type {any} */ (window).__benchFind('إعدادات عامة')?.click());
+  await sleep(300);
   await page.evaluate(() => /** @type {any} */ (window).__benchFind('العملاء')?.click());
   await sleep(300);
   return [
