@@ -146,7 +146,7 @@ describe('csv', () => {
 describe('xml', () => {
   const texts = (xml: string) => {
     const out: string[] = [];
-    readXml(xml, { open: (n, a) => out.push('<' + n + Object.entries(a).map(([k, v]) => ' ' + k + '=' + v).join('')), close: (n) => out.push('/' + n), text: (t) => out.push(t) });
+    readXml(xml, { open: (n, a) => out.push('<' + n + Object.entries(a()).map(([k, v]) => ' ' + k + '=' + v).join('')), close: (n) => out.push('/' + n), text: (t) => out.push(t) });
     return out;
   };
 
@@ -164,5 +164,10 @@ describe('xml', () => {
     ['a repeated attribute', '<a k="1" k="2"/>'],
     ['a document type', '<!DOCTYPE a><a/>'],
     ['a broken tag', '<a k=1/>'],
-  ])('refuses %s', (_, xml) => expect(() => texts(xml)).toThrow(UnreadableFile));
+    ['a million blanks in a tag, then junk', '<a' + ' '.repeat(1_000_000) + '"/>'],
+  ])('refuses %s', (_, xml) => {
+    const t = performance.now();
+    expect(() => texts(xml)).toThrow(UnreadableFile);
+    expect(performance.now() - t).toBeLessThan(500);
+  });
 });

@@ -79,7 +79,8 @@ function workbookSheets(text: string): { sheets: { name: string; id: string }[];
   const relPrefixes = new Set<string>();
   let date1904 = false;
   readXml(text, {
-    open(name, attrs) {
+    open(name, read) {
+      const attrs = read();
       for (const k in attrs) if (k.startsWith('xmlns:') && attrs[k] === REL_NS) relPrefixes.add(k.slice(6));
       if (name === 'workbookPr') date1904 = attrs.date1904 === '1' || attrs.date1904 === 'true';
       else if (name === 'sheet') {
@@ -97,8 +98,10 @@ function workbookSheets(text: string): { sheets: { name: string; id: string }[];
 function relationships(text: string): Map<string, string> {
   const out = new Map<string, string>();
   readXml(text, {
-    open(name, attrs) {
-      if (name === 'Relationship') out.set(attrs.Id ?? '', attrs.Target ?? '');
+    open(name, read) {
+      if (name !== 'Relationship') return;
+      const attrs = read();
+      out.set(attrs.Id ?? '', attrs.Target ?? '');
     },
     close() {},
     text() {},
@@ -113,11 +116,11 @@ function sheetRows(text: string, shared: readonly string[], limits: ReadLimits, 
   let cell: { col: number; t: string | undefined } | null = null;
   let inV = 0, inIs = 0, inT = 0, phonetic = 0, v = '', inline = '';
   readXml(text, {
-    open(name, attrs) {
+    open(name, read) {
       if (name === 'sheetData') inData++;
       else if (!inData) return;
       else if (name === 'row' && !row) {
-        const r = rowOf(attrs.r) || lastRow + 1;
+        const r = rowOf(read().r) || lastRow + 1;
         if (r > limits.rows) throw new TooLarge('row ' + r);
         lastRow = r;
         lastCol = 0;
@@ -125,6 +128,7 @@ function sheetRows(text: string, shared: readonly string[], limits: ReadLimits, 
         while (rows.length < r) rows.push([]);
         rows[r - 1] = row;
       } else if (name === 'c' && row && !cell) {
+        const attrs = read();
         const col = columnOf(attrs.r ?? '') || lastCol + 1;
         lastCol = col;
         cell = { col, t: attrs.t };

@@ -6,8 +6,11 @@
 import { UnreadableFile } from './zip';
 
 export interface XmlHandler {
-  /** `name` is the local name ("c" for "x:c"); attributes keep their qualified names */
-  open(name: string, attrs: Record<string, string>): void;
+  /**
+   * `name` is the local name ("c" for "x:c"); `attrs` reads the attributes (qualified names) only
+   * for the elements that need them: a sheet has hundreds of thousands of tags.
+   */
+  open(name: string, attrs: () => Record<string, string>): void;
   close(name: string): void;
   text(text: string): void;
 }
@@ -32,9 +35,59 @@ const localName = (q: string) => {
   return i < 0 ? q : q.slice(i + 1);
 };
 
-const ATTR = /\s+([^\s=/>"']+)\s*=\s*(?:"([^"<]*)"|'([^'<]*)')/y;
-const NAME = /[^\s=/>"'<!?]+/y;
+const ATTR = /\s+([^\s=/>"']+)\s*=\s*(?:"([^"<]*)"|'([^'<]*)')/g;
 const isSpace = (c: number) => c === 32 || c === 9 || c === 10 || c === 13;
+/** Characters that end a tag or attribute name. */
+const isNameEnd = (c: number) => isSpace(c) || c === 61 || c === 47 || c === 62 || c === 34 || c === 39 || c === 60 || Number.isNaN(c);
+
+/**
+ * Scans a start tag from its "<" in one linear pass (a regular expression with nested repeats
+ * could take quadratic time on a hostile tag): its name, where its attributes lie, whether it
+ * closes itself, and where it ends.
+ */
+function startTag(text: string, lt: number): { qname: string; attrs: string; self: boolean; end: number } {
+  let i = lt + 1;
+  while (!isNameEnd(text.charCodeAt(i))) i++;
+  if (i === lt + 1) throw bad('tag name');
+  const qname = text.slice(lt + 1, i);
+  const from = i;
+  for (;;) {
+    const c = text.charCodeAt(i);
+    if (isSpace(c)) {
+      i++;
+      continue;
+    }
+    if (c === 62) return { qname, attrs: text.slice(from, i), self: false, end: i + 1 };
+    if (c === 47) {
+      if (text.charCodeAt(i + 1) !== 62) throw bad('tag ' + qname);
+      return { qname, attrs: text.slice(from, i), self: true, end: i + 2 };
+    }
+    // an attribute: name, "=", quoted value
+    const nameAt = i;
+    while (!isNameEnd(text.charCodeAt(i))) i++;
+    if (i === nameAt || !isSpace(text.charCodeAt(nameAt - 1))) throw bad('attribute in ' + qname);
+    while (isSpace(text.charCodeAt(i))) i++;
+    if (text.charCodeAt(i) !== 61) throw bad('attribute in ' + qname);
+    i++;
+    while (isSpace(text.charCodeAt(i))) i++;
+    const q = text.charCodeAt(i);
+    if (q !== 34 && q !== 39) throw bad('attribute value in ' + qname);
+    const close = text.indexOf(q === 34 ? '"' : "'", i + 1);
+    if (close < 0) throw bad('open attribute value');
+    i = close + 1;
+  }
+}
+
+function attributes(source: string): Record<string, string> {
+  const attrs: Record<string, string> = Object.create(null);
+  if (!source) return attrs;
+  ATTR.lastIndex = 0;
+  for (let a = ATTR.exec(source); a; a = ATTR.exec(source)) {
+    if (a[1] in attrs) throw bad('repeated attribute');
+    attrs[a[1]] = decode(a[2] ?? a[3] ?? '');
+  }
+  return attrs;
+}
 
 /** Reads the whole text, calling the handler; throws UnreadableFile unless it is well formed. */
 export function readXml(text: string, h: XmlHandler): void {
@@ -77,35 +130,13 @@ export function readXml(text: string, h: XmlHandler): void {
       h.close(localName(name));
       pos = close + 1;
     } else {
-      NAME.lastIndex = lt + 1;
-      const m = NAME.exec(text);
-      if (!m) throw bad('tag name');
-      const qname = m[0];
-      let at = lt + 1 + qname.length;
-      const attrs: Record<string, string> = Object.create(null);
-      for (;;) {
-        ATTR.lastIndex = at;
-        const a = ATTR.exec(text);
-        if (!a) break;
-        if (a[1] in attrs) throw bad('repeated attribute');
-        attrs[a[1]] = decode(a[2] ?? a[3] ?? '');
-        at = ATTR.lastIndex;
-      }
-      while (at < n && isSpace(text.charCodeAt(at))) at++;
-      let selfClosing = false;
-      if (text.charCodeAt(at) === 47) {
-        selfClosing = true;
-        at++;
-      }
-      if (text.charCodeAt(at) !== 62 /* > */) throw bad('tag ' + qname);
-      if (!stack.length) {
-        if (roots++) throw bad('second root');
-      }
-      const local = localName(qname);
-      h.open(local, attrs);
-      if (selfClosing) h.close(local);
-      else stack.push(qname);
-      pos = at + 1;
+      const tag = startTag(text, lt);
+      if (!stack.length && roots++) throw bad('second root');
+      const local = localName(tag.qname);
+      h.open(local, () => attributes(tag.attrs));
+      if (tag.self) h.close(local);
+      else stack.push(tag.qname);
+      pos = tag.end;
     }
   }
   if (stack.length || roots !== 1) throw bad('unclosed or no root');
