@@ -21,6 +21,6 @@ export type GeneratedFactory = FactoryDoc &
 export const SIZES: Record<Size, SizePlan>;
 export const DEFAULT_END: string;
 
-export function generateFactory(options?: { size?: Size; variant?: number; end?: string }): GeneratedFactory;
+export function generateFactory(options?: { size?: Size; variant?: number; end?: string; backupDue?: boolean }): GeneratedFactory;
 export function collectionSizes(doc: Record<string, unknown>): Record<string, number>;
 export function importSheets(doc: Record<string, unknown>, rows?: number): { name: string; rows: string[][] }[];

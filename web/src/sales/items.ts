@@ -2,9 +2,10 @@
 // the items tab makes. Lines refer to items by name, so nothing here rewrites a line.
 import type { FactoryDoc } from '../data/types';
 import { codeDigits, takeIds } from '../data/document';
+import { normalizeQuery } from '../data/search';
 import { num } from './invoice';
 import { recordById } from '../parties/indexes';
-import type { CalcMethod, Category, InvoiceLine, Item } from '../data/records';
+import type { CalcMethod, Category, Invoice, InvoiceLine, Item } from '../data/records';
 
 export const CALC_METHODS: readonly { value: CalcMethod; label: string }[] = [
   { value: 1, label: 'طول × عرض × ارتفاع (م³)' },
@@ -39,19 +40,38 @@ export function itemCode(item: Item): number {
   return item.code !== undefined && item.code !== null ? num(item.code) : num(item.id);
 }
 
-/** Item by typed name: an exact name wins; else a unique prefix of at least two characters. */
+/**
+ * Item by typed name: an exact name wins; else the one name equal to it as search reads names
+ * («مخده» for «مخدة»); else a unique prefix of at least two characters, read the same way.
+ */
 export function itemByName(list: readonly Item[], typed: string): Item | undefined {
   const t = String(typed ?? '').trim();
   if (!t) return undefined;
   const exact = list.find((i) => i && i.name === t);
-  if (exact || t.length < 2) return exact;
+  if (exact) return exact;
+  const q = normalizeQuery(t);
+  const names = searchNames(list);
+  const same = list.filter((i, k) => i && names[k] === q);
+  if (same.length === 1) return same[0];
+  if (same.length > 1 || t.length < 2) return undefined;
   let found: Item | undefined;
-  for (const i of list) {
-    if (!i || typeof i.name !== 'string' || !i.name.startsWith(t)) continue;
+  for (let k = 0; k < list.length; k++) {
+    if (!list[k] || !names[k].startsWith(q)) continue;
     if (found) return undefined;
-    found = i;
+    found = list[k];
   }
   return found;
+}
+
+// Item names as search reads them, once per item list: lines look items up on every keystroke.
+const namesCache = new WeakMap<readonly Item[], string[]>();
+function searchNames(list: readonly Item[]): string[] {
+  let names = namesCache.get(list);
+  if (!names) {
+    names = list.map((i) => (i && typeof i.name === 'string' ? normalizeQuery(i.name) : '\u0000'));
+    namesCache.set(list, names);
+  }
+  return names;
 }
 
 /** Selling price for a tier (absent or 0 = tier 3); a missing tier price falls back to the base. */
@@ -228,6 +248,33 @@ export function editItem(id: number, edit: ItemEdit) {
         }
       }
     });
+}
+
+// Invoices by the item names their lines carry, once per invoice list.
+const namingCache = new WeakMap<readonly Invoice[], Map<string, number>>();
+
+/** How many invoices name the item in a line (lines refer to items by name). */
+export function invoicesNamingItem(doc: FactoryDoc, item: Item): number {
+  const list = Array.isArray(doc.invoices) ? doc.invoices : [];
+  let counts = namingCache.get(list);
+  if (!counts) {
+    counts = new Map();
+    for (const inv of list) {
+      const names = new Set<string>();
+      for (const line of Array.isArray(inv?.lines) ? inv.lines : []) {
+        const n = String(line?.dens ?? '').trim();
+        if (n) names.add(n);
+      }
+      for (const n of names) counts.set(n, (counts.get(n) ?? 0) + 1);
+    }
+    namingCache.set(list, counts);
+  }
+  return counts.get(String(item.name ?? '').trim()) ?? 0;
+}
+
+/** What the delete button asks once pressed: the invoices that name the item, when there are any. */
+export function removeItemQuestion(uses: number): string {
+  return uses > 0 ? `الصنف ده عليه ${uses} فاتورة؟` : '؟';
 }
 
 export function removeItem(id: number) {
