@@ -23,3 +23,4 @@ export const DEFAULT_END: string;
 
 export function generateFactory(options?: { size?: Size; variant?: number; end?: string; payrollMonth?: boolean; backupDue?: boolean; stockAndQuotes?: boolean }): GeneratedFactory;
 export function collectionSizes(doc: Record<string, unknown>): Record<string, number>;
+export function importSheets(doc: Record<string, unknown>, rows?: number): { name: string; rows: string[][] }[];
