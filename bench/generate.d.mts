@@ -21,5 +21,11 @@ export type GeneratedFactory = FactoryDoc &
 export const SIZES: Record<Size, SizePlan>;
 export const DEFAULT_END: string;
 
-export function generateFactory(options?: { size?: Size; variant?: number; end?: string }): GeneratedFactory;
+export function generateFactory(options?: {
+  size?: Size;
+  variant?: number;
+  end?: string;
+  /** the current month as the payroll shows it mid-month: a plan deducted this month, an advance, a half day, a salary paid by hand */
+  payrollMonth?: boolean;
+}): GeneratedFactory;
 export function collectionSizes(doc: Record<string, unknown>): Record<string, number>;
