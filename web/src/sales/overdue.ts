@@ -39,15 +39,23 @@ export function ledgerDates(entries: readonly LedgerEntry[], opening: number): {
     if (running < 1) since = '';
     else if (!since) since = current;
   };
+  let readable = false;
+  let last = '\u0000';
   for (const e of entries) {
     balance += e.debit - e.credit;
-    if (e.src === 'opening' || !isDateText(e.date)) continue;
-    if (e.date !== current) {
-      close();
-      current = e.date;
+    if (e.src === 'opening') continue;
+    // Lines of one date come together: each date is read once.
+    if (e.date !== last) {
+      last = e.date;
+      readable = isDateText(e.date);
+      if (readable) {
+        close();
+        current = e.date;
+      }
     }
+    if (!readable) continue;
     running += e.debit - e.credit;
-    if (isPayment(e) && e.date > paid) paid = e.date;
+    if (e.date > paid && isPayment(e)) paid = e.date;
   }
   close();
   return { since, paid, balance };
