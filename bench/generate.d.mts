@@ -25,6 +25,7 @@ export function generateFactory(options?: {
   size?: Size;
   variant?: number;
   end?: string;
+  backupDue?: boolean;
   /** the current month as the payroll shows it mid-month: a plan deducted this month, an advance, a half day, a salary paid by hand */
   payrollMonth?: boolean;
 }): GeneratedFactory;

@@ -11,8 +11,10 @@ import { MonthlyDiscounts } from '../sales/MonthlyDiscounts';
 import { OverdueBox } from '../sales/OverdueBox';
 import { overdueCustomers } from '../sales/overdue';
 import { STATEMENT_SLOTS } from '../sales/StatementScreen';
-import { applyInvoiceTemplate, applyPalette } from '../settings/look';
+import { applyInvoiceTemplate, applyLook } from '../settings/look';
 import { applySignInLook } from '../settings/signInLook';
+import { applyOrnament } from '../settings/layers';
+import { applySectionSizes } from '../settings/sectionApply';
 import { TickerBar } from '../settings/Ticker';
 import { PaletteButton } from '../settings/PaletteButton';
 import { derivedPurchaseItems } from '../purchases/purchaseItems';
@@ -38,9 +40,11 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
   'الموردين': screen(() => import('../purchases/SuppliersTab'), 'SuppliersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
+  'المخزن': screen(() => import('../stock/StockTab'), 'StockTab'),
   'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'قائمة الدخل': screen(() => import('../treasury/IncomeTab'), 'IncomeTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'الثيمات': screen(() => import('../settings/ThemesTab'), 'ThemesTab'),
   'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
@@ -80,7 +84,13 @@ export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
   corrections: ((doc: FactoryDoc, today: string, at: string) => FactoryDoc)[];
 } = {
-  appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)],
+  appearance: [
+    (doc, who) => applyLook(doc, who.role, who.user),
+    (doc) => applyInvoiceTemplate(doc),
+    (doc) => applySignInLook(doc),
+    (doc) => applyOrnament(doc),
+    (doc) => applySectionSizes(doc),
+  ],
   corrections: [repairCashInvoices, applyMonthlyDiscounts],
 };
 

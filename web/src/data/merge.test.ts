@@ -23,6 +23,13 @@ describe('mergeDocs', () => {
     ]);
   });
 
+  it("keeps both sides' new sales statements and merges them by record", () => {
+    const base = { quotes: [{ id: 1, no: 1 }] };
+    const local = { quotes: [{ id: 1, no: 1 }, { id: 5, no: 2 }] };
+    const server = { quotes: [{ id: 1, no: 1, edited: true }, { id: 6, no: 2 }] };
+    expect(mergeDocs(base, local, server).doc.quotes).toEqual([{ id: 1, no: 1, edited: true }, { id: 6, no: 2 }, { id: 5, no: 2 }]);
+  });
+
   it.each([
     // [what, base, local, server, merged ids, conflicts (coll:id)]
     ['clean local delete drops the record', [{ id: 1 }, { id: 2 }], [{ id: 1 }], [{ id: 1 }, { id: 2 }], [1], []],
@@ -82,6 +89,7 @@ describe('mergeDocs', () => {
     ['receipts', { id: 4, no: 12 }, '12'],
     ['xst', { id: 4, no: 3 }, '3'],
     ['rets', { id: 9 }, '9'],
+    ['quotes', { id: 9, no: 3 }, 'بيان بيع 3'],
   ])('label of %s %j is %s', (coll, rec, label) => {
     expect(conflictLabel(coll, rec)).toBe(label);
   });

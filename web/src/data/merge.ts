@@ -19,7 +19,9 @@ export interface MergeResult {
   conflicts: MergeConflict[];
 }
 
-export const MERGED_COLLECTIONS = [...MAIN_COLLECTIONS, 'rets', 'xst', 'mdisc'] as const;
+// Sales statements merge record by record too: as a plain key the local list would replace the
+// other side's quotations.
+export const MERGED_COLLECTIONS = [...MAIN_COLLECTIONS, 'rets', 'xst', 'mdisc', 'quotes'] as const;
 
 const merged = new Set<string>(MERGED_COLLECTIONS);
 
@@ -64,6 +66,8 @@ export function conflictLabel(coll: string, r: Rec): string {
   switch (coll) {
     case 'invoices':
       return 'فاتورة ' + text(r.no, r.id);
+    case 'quotes':
+      return 'بيان بيع ' + text(r.no, r.id);
     case 'customers':
     case 'suppliers':
       return text(r.name, r.id);
