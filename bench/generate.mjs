@@ -144,10 +144,12 @@ const BED_SIZES = [[90, 190], [100, 200], [120, 200], [140, 200], [160, 200], [1
 
 /**
  * Builds the factory document.
- * @param {{ size?: Size, variant?: number, end?: string, payrollMonth?: boolean, backupDue?: boolean, stockAndQuotes?: boolean }} [options]
+ * @param {{ size?: Size, variant?: number, end?: string, backupDue?: boolean, payrollMonth?: boolean, stockAndQuotes?: boolean }} [options]
  *   size: S, M or L; variant: any integer (the same one gives the same document);
- *   end: the last day with movements, YYYY-MM-DD; backupDue: never backed up; stockAndQuotes:
- *   many more returns, sales statements, stocktakings on most items and a full stocktaking log.
+ *   end: the last day with movements, YYYY-MM-DD; backupDue: never backed up.
+ *   payrollMonth: the current month with a plan deducted in it, an advance, a half day and a hand-paid salary.
+ *   stockAndQuotes: many more returns, sales statements, stocktakings on most items and a full
+ *   stocktaking log.
  */
 export function generateFactory(options = {}) {
   const size = options.size ?? 'S';
