@@ -4,6 +4,7 @@
 import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
+import { WhyButton } from '../ui/WhyButton';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
 import type { Change, ScreenProps } from '../data/screen';
@@ -32,6 +33,7 @@ import {
   typeCustomerCode,
   typeCustomerName,
   pickerKey,
+  saveBlocker,
   unknownNames,
   type FieldInfo,
   type InvoiceForm,
@@ -269,6 +271,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const customer = figures.party as Customer | undefined;
   const unknown = isNew ? unknownNames(doc, form) : [];
   const savable = figures.savable;
+  const blocker = sale ? saveBlocker(doc, form, sale, isNew) : !figures.party ? 'اختار المورد الأول' : 'اكتب سطر فيه عدد وسعر الأول';
   const savedLines = recs.filter((r) => lineAmount(r) > 0);
   const showProfit = !buying && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
   const choosing = form.custId === undefined && form.name.trim() !== '' && closedFor !== form.name;
@@ -598,9 +601,9 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
       <div className="qv-inv-actions">
         {perms.write !== false && (
-          <button type="button" className="qv-s-primary qv-inv-save" data-enter-stop="" disabled={!savable} onClick={save}>
+          <WhyButton className="qv-s-primary qv-inv-save" enterStop why={savable ? null : blocker} onClick={save}>
             {isNew ? 'حفظ الفاتورة' : 'حفظ التعديلات'}
-          </button>
+          </WhyButton>
         )}
         {!isNew && (
           <button type="button" className="qv-s-linkbtn" onClick={onClose}>
