@@ -2,7 +2,7 @@
 // addresses handed to the system's browser, and the message when there is no display to show
 // a browser on.
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
 import {
@@ -23,7 +23,7 @@ import {
   waitFor,
   type Host,
 } from './harness';
-import { drive as driveWindow, type WindowSession } from './window-session';
+import { drive as driveWindow, fakeBrowser, readOpened, type WindowSession } from './window-session';
 import { hashPassword } from '../web/src/data/local-backend';
 
 // Backed up just now: no automatic backup downloads into these tests.
@@ -38,6 +38,36 @@ afterEach(async () => {
   await win?.end();
   host = win = undefined;
 });
+
+// One edit through the store, as a screen makes it.
+const EDIT = `const w = window; return w.QV_SET((d) => {
+  const next = Number(d.next) || 1;
+  return { ...d, customers: [...(d.customers || []), { id: next, name: arguments[0] }], next: next + 1 };
+}).ok;`;
+
+function lastNames(root: string): string[] {
+  const text = readState(root);
+  const names = text ? ((JSON.parse(text) as { customers?: { name: string }[] }).customers ?? []).map((c) => c.name) : [];
+  return names.filter((n) => !n.startsWith('عميل') && n !== 'مخزن الشرق');
+}
+
+async function waitForAsync<T>(fn: () => Promise<T>, timeoutMs: number): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn().catch(() => null);
+    if (v !== null && v !== undefined && v !== false) return v as T;
+    if (Date.now() > end) throw new Error(`nothing within ${timeoutMs} ms`);
+    await sleep(100);
+  }
+}
+
+// The main screen is up and the store takes edits.
+function waitForPage(run: (script: string, args?: unknown[]) => Promise<unknown>) {
+  return waitForAsync(
+    () => run(`return !!document.querySelector('.qv-tabs') && typeof window.QV_SET === 'function';`),
+    30_000,
+  );
+}
 
 async function drive(home: string, env: Record<string, string> = {}): Promise<WindowSession> {
   win = await driveWindow(home, env);
@@ -70,6 +100,39 @@ describe.skipIf(!display)('the window', () => {
     await waitFor(() => readLog(root).includes('WINDOW-CLOSED'), 10_000);
     expect(readState(root)).toBe(edit);
   });
+
+  test('a reload with a document over the storage quota loses no edit', async () => {
+    const customers = [];
+    for (let i = 1; i <= 60_000; i++) customers.push({ id: i, name: 'عميل مصنع الإسفنج والفوم رقم ' + i + ' — شارع الجمهورية' });
+    const home = newHome();
+    const root = prepareRoot(home, { state: JSON.stringify({ next: 60_001, customers, bk: { last: new Date().toISOString() } }) });
+    const { run } = await drive(home);
+    const edit = (name: string) => waitForPage(run).then(() => run(EDIT, [name]));
+    expect(await edit('قبل التحديث')).toBe(true);
+    await waitFor(() => lastNames(root).includes('قبل التحديث'), 20_000, 100);
+    await run('location.reload(); return true;');
+    await sleep(500);
+    expect(await edit('بعد التحديث')).toBe(true);
+    await waitFor(() => lastNames(root).includes('بعد التحديث'), 20_000, 100);
+    expect(lastNames(root)).toEqual(['قبل التحديث', 'بعد التحديث']);
+    expect(await run(`return localStorage.getItem(arguments[0]);`, [DOC_KEY])).toBeNull();
+  }, 120_000);
+
+  test('a save the host could not write shows the red line until a retry lands', async () => {
+    const home = newHome();
+    const root = prepareRoot(home, { state: DOC });
+    const { run, program } = await drive(home);
+    await waitForPage(run);
+    await sleep(2000);
+    const blocker = path.join(root, 'data', `state.json.tmp-${program}`);
+    mkdirSync(path.join(blocker, 'x'), { recursive: true });
+    expect(await run(EDIT, ['وقت العطل'])).toBe(true);
+    const red = () => run(`const e = document.getElementById('qv-off-savefail'); return e ? e.textContent : null;`);
+    expect(await waitForAsync(red, 10_000)).toBe('الحفظ في ملف البرنامج متوقف: تعذر الكتابة على القرص');
+    rmSync(blocker, { recursive: true });
+    await waitFor(() => lastNames(root).includes('وقت العطل'), 20_000, 100);
+    await waitForAsync(async () => (await red()) === null, 5000);
+  }, 60_000);
 
   test('blob downloads land in ~/Downloads under their Arabic name, the next one beside it with " (2)"', async () => {
     const home = newHome();
@@ -239,32 +302,4 @@ test('without a display it logs WEBVIEW2-MISSING and tells where to get the brow
   }
 });
 
-/**
- * The user's default browser for http(s), as GIO finds it: a desktop file under
- * XDG_DATA_HOME named in XDG_CONFIG_HOME's mimeapps.list, running a script that writes down
- * each address. Returns the file the addresses go to.
- */
-function fakeBrowser(home: string): string {
-  const apps = path.join(home, '.local', 'share', 'applications');
-  mkdirSync(apps, { recursive: true });
-  const opened = path.join(home, 'opened.txt');
-  const script = path.join(home, 'browser.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(script, 0o755);
-  writeFileSync(
-    path.join(apps, 'zelvar-test-browser.desktop'),
-    '[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n' +
-      `Exec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-  );
-  writeFileSync(
-    path.join(home, '.config', 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=zelvar-test-browser.desktop\n' +
-      'x-scheme-handler/https=zelvar-test-browser.desktop\n',
-  );
-  return opened;
-}
-
-function readOpened(file: string): string[] {
-  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
-}
 

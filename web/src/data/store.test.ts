@@ -37,6 +37,21 @@ function make(opts?: Parameters<typeof setup>[0]) {
 }
 
 describe('save loop', () => {
+  it('saves within its maximum wait while changes keep coming', async () => {
+    const { srv, store } = make();
+    await ready(store);
+    // A change every 500 ms: the quiet time alone would never end.
+    for (let i = 0; i < 4; i++) {
+      store.up(addCustomer('ع' + i));
+      await vi.advanceTimersByTimeAsync(500);
+    }
+    store.up(addCustomer('ع4'));
+    expect(patches(srv)).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(2300 - 2000);
+    expect(patches(srv).length).toBeGreaterThanOrEqual(5);
+    expect((srv.doc.customers as { name: string }[]).map((c) => c.name)).toEqual(['ع0', 'ع1', 'ع2', 'ع3', 'ع4']);
+  });
+
   it('writes three quick changes in one loop, 1500 ms after the last, as three versions', async () => {
     const { srv, store } = make();
     await ready(store);

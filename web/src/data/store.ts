@@ -4,7 +4,7 @@
 import { createBackend, type Backend, type FactoryRow } from './backend';
 import { LOGIN_DOMAIN } from './backend-config';
 import { normalizeDoc } from './document';
-import { addOnly, diffRecords, pricesAllowed, protectedUnchanged, userKey } from './permissions';
+import { addOnly, correctionOnly, diffRecords, pricesAllowed, protectedUnchanged, userKey } from './permissions';
 import type { Change, UpResult } from './screen';
 import { changeKind, revertStep, UNDO_DEPTH, type ChangeKind, type UndoStep } from './undo';
 import type { FactoryDoc } from './types';
@@ -84,6 +84,11 @@ const FID_KEY = 'qv-fid';
 const LOGIN_SENT_KEY = 'qv-login-sent';
 
 export const SAVE_DELAY = 1500;
+/**
+ * However often changes come, the oldest queued one is saved at most this long after it: with the
+ * bootstrap's 600 ms quiet and the host's write an edit is on disk within 3 s.
+ */
+export const SAVE_MAX_WAIT = 2300;
 export const POLL_EVERY = 15000;
 export const PRESENCE_EVERY = 60000;
 const MAX_CONFLICTS = 7;
@@ -297,6 +302,7 @@ export function createStore(env: StoreEnv): Store {
   let retries = 0;
   let role = '';
   let saveTimer: ReturnType<typeof setTimeout> | null = null;
+  let saveDueBy = 0; // when the oldest unsaved change must be written (0: none queued)
   let pollTimer: ReturnType<typeof setInterval> | null = null;
   let presenceTimer: ReturnType<typeof setInterval> | null = null;
   let guardInstalled = false;
@@ -433,6 +439,7 @@ export function createStore(env: StoreEnv): Store {
     clearSaveTimer();
     saveTimer = setTimeout(() => {
       saveTimer = null;
+      saveDueBy = 0;
       publishGlobal('__qvT', null);
       void saveLoop();
     }, ms);
@@ -576,6 +583,8 @@ export function createStore(env: StoreEnv): Store {
       try {
         const k = userKey(signed);
         allowed = protectedUnchanged(cur, result) && pricesAllowed(cur, result, cur.upr?.[k] === true, cur.udis?.[k] === true);
+        // The start-up corrections run for the accountant whatever his price and discount flags.
+        if (!allowed && skipStamps && role === 'accountant') allowed = correctionOnly(cur, result);
       } catch {
         allowed = false;
       }
@@ -607,7 +616,9 @@ export function createStore(env: StoreEnv): Store {
     }
     if (u) sendLog(lines);
     installGuard();
-    scheduleSave(SAVE_DELAY);
+    const now = env.now();
+    if (saveDueBy === 0) saveDueBy = now + SAVE_MAX_WAIT;
+    scheduleSave(Math.max(0, Math.min(SAVE_DELAY, saveDueBy - now)));
     return { ok: true };
   }
 

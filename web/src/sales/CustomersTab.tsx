@@ -21,14 +21,18 @@ import {
 } from './customers';
 import { InvoiceList } from './InvoiceList';
 import { INVOICE_SUB_SCREENS } from './InvoiceTabs';
-import { invoiceTitle, isPaidRemainder, unpaidRemainder } from './invoice';
+import { factoryTemplate, invoiceTitle, isPaidRemainder, unpaidRemainder } from './invoice';
+import { CustomerPrices } from './CustomerPrices';
 import { TIER_DISPLAY_ORDER, TIER_NAMES, tierName } from './items';
 import { customerBalance } from '../parties/ledger';
 import { AmountPane, ArchiveDelete, PartyRegister, type Apply, type PaneProps, type RegisterKind } from '../parties/PartyRegister';
 import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
+import { MonthlyDiscountList } from './MonthlyDiscounts';
 import { CUSTOMER_SLOTS } from './customerSlots';
+import { CustomerReturns } from './ReturnScreen';
+import { QuotesScreen } from './QuotesScreen';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 
@@ -127,7 +131,7 @@ function DataPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; appl
   );
 }
 
-function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: SalesPerms }) {
+function DiscountPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; apply: Apply; perms: SalesPerms }) {
   const [type, setType] = useState<'inv' | 'month'>(c.dtype === 'month' ? 'month' : 'inv');
   const [pct, setPct] = useState(c.disc === undefined ? '' : String(c.disc));
   const [note, setNote] = useState<Note | null>(null);
@@ -170,6 +174,7 @@ function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: S
           : 'تظهر تلقائياً في فاتورته الجديدة على الإجمالي وتقدر تعدلها'}
       </div>
       <MessageLine note={note} />
+      <MonthlyDiscountList doc={doc} custId={c.id} act={(change, show) => apply(change, show)} mayUndo={perms.disc && perms.write !== false} />
     </div>
   );
 }
@@ -220,9 +225,11 @@ function CustomerLimit({ c, balance }: { c: Customer; balance: number }) {
 
 function customerPanes({ doc, p, apply, perms }: PaneProps) {
   const c = asCustomer(p);
+  // delivery notes price per customer: his card is his prices and his data
+  if (factoryTemplate(doc) === 'velka') return [{ key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> }];
   const panes = [
     { key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> },
-    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane c={c} apply={apply} perms={perms} /> },
+    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane doc={doc} c={c} apply={apply} perms={perms} /> },
     {
       key: 'opening',
       label: 'رصيد افتتاحي',
@@ -284,10 +291,20 @@ export const CUSTOMER_REGISTER: RegisterKind = {
   matches: (doc, p, q) => matchesSearch(doc, asCustomer(p), q),
   balance: (doc, p) => customerBalance(doc, p),
   code: (doc, p) => String(customerCode(doc, asCustomer(p))),
-  nameLines: (_doc, p, balance, perms) => (perms.owner ? <CustomerLimit c={asCustomer(p)} balance={balance} /> : null),
+  nameLines: (doc, p, balance, perms) => (
+    <>
+      {perms.owner && <CustomerLimit c={asCustomer(p)} balance={balance} />}
+      {factoryTemplate(doc) === 'velka' && <small>💰 اضغط لتحديد أسعار هذا العميل</small>}
+    </>
+  ),
   cells: (_doc, p) => <span className="qv-s-tier">{tierName(asCustomer(p).tier)}</span>,
   panes: customerPanes,
-  after: ({ doc, p }) => <InvoicesList doc={doc} c={asCustomer(p)} />,
+  after: ({ doc, p, apply, perms }) =>
+    factoryTemplate(doc) === 'velka' ? (
+      <CustomerPrices key={p.id} doc={doc} c={asCustomer(p)} apply={apply} perms={perms} />
+    ) : (
+      <InvoicesList doc={doc} c={asCustomer(p)} />
+    ),
 };
 
 function ItemsReportSlot({ doc, up }: SubScreenProps) {
@@ -323,6 +340,8 @@ const SUB_SCREENS: SubScreen[] = [
   ...INVOICE_SUB_SCREENS,
   { key: 'invoices', label: () => 'الفواتير السابقة', Screen: InvoiceList },
   { key: 'statement', label: () => 'كشف حساب العميل', Screen: StatementScreen },
+  { key: 'returns', label: () => 'مرتجع عميل', Screen: ({ doc, up, perms }) => <CustomerReturns doc={doc} up={up} perms={perms} /> },
+  { key: 'quotes', label: () => 'بيان بيع', Screen: ({ doc, up, perms }) => <QuotesScreen doc={doc} up={up} perms={perms} /> },
   { key: 'items', label: () => 'تقارير الأصناف', shown: () => !!CUSTOMER_SLOTS.itemsReport, Screen: ItemsReportSlot },
 ];
 

@@ -11,6 +11,8 @@ import type { Change, ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import { PaymentPicker } from '../ui/PaymentPicker';
+import { FormPrintButton } from '../output/controls';
+import type { SaleNoteFormValues } from '../output/formdoc';
 import { addCustomer, customerById, customerCode, isOverLimit } from './customers';
 import { discardDraft, getDraft, putDraft, type DraftKind } from './drafts';
 import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num, seriesOf } from './invoice';
@@ -66,11 +68,13 @@ export interface EditorFigures {
  * draft, its figures and its save come from the module that owns the record.
  */
 export interface EditorKind {
-  side: 'suppliers';
+  side: 'customers' | 'suppliers';
   draft: DraftKind;
   figures: (doc: FactoryDoc, form: InvoiceForm, today: string) => EditorFigures;
   save: (form: InvoiceForm, today: string) => Change;
   addParty: (name: string) => Change;
+  /** a sales statement: its number, and the printed form document of what is being written */
+  quote?: { no: (doc: FactoryDoc) => number };
 }
 
 export interface InvoiceEditorProps extends ScreenProps {
@@ -94,13 +98,14 @@ const NO_DISC = 'غير مسموح بتعديل الخصومات';
 function initialForm(doc: FactoryDoc, series: Series, editing: Invoice | undefined, kind: EditorKind | undefined): InvoiceForm {
   if (editing) return formFromInvoice(doc, editing);
   const draft = getDraft<InvoiceForm>(kind ? kind.draft : 'sale');
-  const exists = (id: number) => (kind ? partyById(doc, kind.side, id) : customerById(doc, id));
+  const exists = (id: number) => (kind?.side === 'suppliers' ? partyById(doc, kind.side, id) : customerById(doc, id));
   if (draft && (draft.custId === undefined || exists(draft.custId))) return draft;
   return freshForm(doc, series, kind);
 }
 
 function freshForm(doc: FactoryDoc, series: Series, kind: EditorKind | undefined): InvoiceForm {
-  return kind ? emptyForm(doc, '', 'purchase') : emptyForm(doc, tabDefaultCode(series));
+  if (kind?.side === 'suppliers') return emptyForm(doc, '', 'purchase');
+  return emptyForm(doc, kind ? '' : tabDefaultCode(series));
 }
 
 function unitLabel(rec: InvoiceLine): string {
@@ -219,19 +224,53 @@ function SumCell({ label, figure, unit, account }: { label: string; figure: stri
 }
 
 function suggestionText(doc: FactoryDoc, c: Customer, kind: EditorKind | undefined): string {
-  const code = kind ? partyCodeNumber(doc, kind.side, c as PartyRecord) : customerCode(doc, c);
+  const buying = kind?.side === 'suppliers';
+  const code = buying ? partyCodeNumber(doc, 'suppliers', c as PartyRecord) : customerCode(doc, c);
   const parts = [String(code), String(c.name ?? '')];
   if (c.phone) parts.push(String(c.phone));
-  const balance = kind ? supplierBalance(doc, c) : customerBalance(doc, c);
+  const balance = buying ? supplierBalance(doc, c) : customerBalance(doc, c);
   return parts.join(' · ') + ' · متبقي عليه ' + moneyText(balance);
+}
+
+/** The sales statement being written, as its printed form document shows it. */
+function saleNoteValues(doc: FactoryDoc, form: InvoiceForm, recs: readonly InvoiceLine[], figures: EditorFigures, no: number): SaleNoteFormValues {
+  const c = form.custId === undefined ? undefined : customerById(doc, form.custId);
+  const dim = (x: number) => (x ? String(x) : '');
+  return {
+    kind: 'saleNote',
+    no: String(no),
+    customerName: c ? String(c.name ?? '') : form.name.trim(),
+    customerCode: form.custCode,
+    lines: form.lines.map((l, i) => {
+      const r = recs[i];
+      const amount = r ? lineAmount(r) : 0;
+      return {
+        code: l.code,
+        description: l.dens,
+        count: l.qty,
+        width: r && !isUnitLine(r) ? dim(r.w) : '',
+        length: r && !isUnitLine(r) && !isWidthLine(r) ? dim(r.l) : '',
+        height: r && !isUnitLine(r) && !isWidthLine(r) ? dim(r.h) : '',
+        unit: l.dens.trim() && r ? unitLabel(r) : '',
+        price: l.price,
+        total: amount ? moneyText(amount) : '',
+      };
+    }),
+    totals: [
+      { label: 'إجمالي الحجم', value: String(roundHalfUp(figures.volume, 3)) },
+      { label: 'قيمة البيان', value: moneyText(figures.total) },
+      { label: 'الإجمالي', value: moneyText(figures.total) + ' ج.م' },
+    ],
+  };
 }
 
 export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, today, onSaved, onClose }: InvoiceEditorProps) {
   const perms = useSalesPerms(given);
   const isNew = !editing;
-  const buying = kind !== undefined;
+  const buying = kind?.side === 'suppliers';
+  const quoting = kind?.quote !== undefined;
   const draftKind: DraftKind = kind ? kind.draft : 'sale';
-  const defaultCode = buying ? '' : tabDefaultCode(editing ? seriesOf(editing) : series);
+  const defaultCode = kind ? '' : tabDefaultCode(editing ? seriesOf(editing) : series);
   const [form, setForm] = useState<InvoiceForm>(() => initialForm(doc, series, editing, kind));
   const [note, setNote] = useState<Note | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -273,11 +312,11 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const savable = figures.savable;
   const blocker = sale ? saveBlocker(doc, form, sale, isNew) : !figures.party ? 'اختار المورد الأول' : 'اكتب سطر فيه عدد وسعر الأول';
   const savedLines = recs.filter((r) => lineAmount(r) > 0);
-  const showProfit = !buying && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
+  const showProfit = !kind && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
   const choosing = form.custId === undefined && form.name.trim() !== '' && closedFor !== form.name;
   const suggestions = useMemo(
-    () => (!choosing ? [] : kind ? (partySuggestions(doc, kind.side, form.name) as Customer[]) : customerSuggestions(doc, form.name)),
-    [choosing, doc, form.name, kind],
+    () => (!choosing ? [] : buying ? (partySuggestions(doc, 'suppliers', form.name) as Customer[]) : customerSuggestions(doc, form.name)),
+    [choosing, doc, form.name, buying],
   );
   const offerNew = choosing && (kind ? offersNewParty(doc, kind.side, form.name) : offersNewCustomer(doc, form.name)) && perms.write !== false;
   // What Enter takes from the list: each suggestion, then "+ إضافة … جديد".
@@ -343,7 +382,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
   const addNewCustomer = () => {
     const name = form.name.trim();
-    if (kind) {
+    if (kind && buying) {
       const s: Customer = { id: takeIds(doc, 1).ids[0], name, phone: '' };
       if (apply(kind.addParty(name))) setForm((cur) => chooseCustomer(doc, cur, s, isNew));
       return;
@@ -356,6 +395,11 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
     const id = editing ? editing.id : takeIds(doc, 1).ids[0];
     if (kind) {
       if (!apply(kind.save(form, day))) return;
+      if (editing) {
+        onSaved?.(id);
+        onClose?.();
+        return;
+      }
       discardDraft(draftKind);
       setForm(freshForm(doc, series, kind));
       onSaved?.(id);
@@ -383,7 +427,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
   const custDisc = customer && customer.dtype !== 'month' && num(customer.disc) > 0 ? num(customer.disc) : 0;
   const limit = num(customer?.limit);
-  const overLimit = !buying && perms.owner && customer && isOverLimit(figures.account, limit);
+  const overLimit = !kind && perms.owner && customer && isOverLimit(figures.account, limit);
   const discTitle = perms.disc ? undefined : NO_DISC;
   const money = (f: 'transport' | 'down', label: string) => (
     <label>
@@ -408,14 +452,16 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
           </label>
         ) : (
           <h3 className="qv-inv-title">
-            {'فاتورة بيع رقم '}
-            <span className="qv-s-fig">{sale!.inv.no}</span>
+            {quoting ? 'بيان بيع رقم ' : 'فاتورة بيع رقم '}
+            <span className="qv-s-fig">{quoting ? (editing ? editing.no : kind!.quote!.no(doc)) : sale!.inv.no}</span>
           </h3>
         )}
-        <label className="qv-inv-check">
-          <input type="checkbox" checked={form.cash} onChange={(e) => setForm({ ...form, cash: e.target.checked })} />
-          {buying ? 'شراء نقدي' : 'بيع نقدي'}
-        </label>
+        {!quoting && (
+          <label className="qv-inv-check">
+            <input type="checkbox" checked={form.cash} onChange={(e) => setForm({ ...form, cash: e.target.checked })} />
+            {buying ? 'شراء نقدي' : 'بيع نقدي'}
+          </label>
+        )}
         {isNew && (
           <button type="button" className="qv-s-linkbtn" onClick={clearAll}>
             مسح الكل
@@ -474,7 +520,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
             dir="ltr"
             disabled={!customer}
             value={String(customer?.phone ?? '')}
-            onChange={(e) => customer && apply(kind ? setPartyPhone(kind.side, customer.id, e.target.value) : setCustomerPhone(customer.id, e.target.value))}
+            onChange={(e) => customer && apply(buying ? setPartyPhone('suppliers', customer.id, e.target.value) : setCustomerPhone(customer.id, e.target.value))}
           />
         </label>
       </div>
@@ -568,7 +614,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
           />
         </label>
         {money('transport', 'نقل')}
-        {!form.cash && money('down', 'تنزيل دفعة')}
+        {!form.cash && !quoting && money('down', 'تنزيل دفعة')}
       </div>
 
       {figures.paidNow > 0 && <PaymentPicker pick={form.pay} custodians={custodians(doc)} onChange={(pay) => setForm({ ...form, pay })} />}
@@ -579,13 +625,21 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
       {showProfit && <ProfitPanel doc={doc} inv={{ lines: savedLines, disc: sale?.inv.disc }} />}
 
-      <div className="qv-inv-sum">
-        <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(figures.volume, 3))} unit="م³" />
-        <SumCell label="قيمة الفاتورة" figure={moneyText(figures.total)} unit="ج.م" />
-        <SumCell label="حساب سابق" figure={moneyText(figures.prev)} />
-        <SumCell label="تنزيل دفعة" figure={moneyText(figures.paidNow)} />
-        <SumCell label="إجمالي الحساب" figure={moneyText(figures.account)} unit="ج.م" account />
-      </div>
+      {quoting ? (
+        <div className="qv-inv-sum">
+          <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(figures.volume, 3))} unit="م³" />
+          <SumCell label="قيمة البيان" figure={moneyText(figures.total)} unit="ج.م" />
+          <SumCell label="الإجمالي" figure={moneyText(figures.total)} unit="ج.م" account />
+        </div>
+      ) : (
+        <div className="qv-inv-sum">
+          <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(figures.volume, 3))} unit="م³" />
+          <SumCell label="قيمة الفاتورة" figure={moneyText(figures.total)} unit="ج.م" />
+          <SumCell label="حساب سابق" figure={moneyText(figures.prev)} />
+          <SumCell label="تنزيل دفعة" figure={moneyText(figures.paidNow)} />
+          <SumCell label="إجمالي الحساب" figure={moneyText(figures.account)} unit="ج.م" account />
+        </div>
+      )}
 
       {overLimit && (
         <div className="qv-inv-limit" role="alert">
@@ -602,9 +656,10 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
       <div className="qv-inv-actions">
         {perms.write !== false && (
           <WhyButton className="qv-s-primary qv-inv-save" enterStop why={savable ? null : blocker} onClick={save}>
-            {isNew ? 'حفظ الفاتورة' : 'حفظ التعديلات'}
+            {!isNew ? 'حفظ التعديلات' : quoting ? 'حفظ البيان' : 'حفظ الفاتورة'}
           </WhyButton>
         )}
+        {quoting && <FormPrintButton values={() => saleNoteValues(doc, form, recs, figures, editing ? editing.no : kind!.quote!.no(doc))} />}
         {!isNew && (
           <button type="button" className="qv-s-linkbtn" onClick={onClose}>
             إلغاء التعديل

@@ -111,19 +111,38 @@ function highestCode(list: readonly Item[]): number {
 }
 
 /**
- * The code a new item of the category receives. With a start code, gaps inside the range are not
- * refilled, and a code held by an item elsewhere is stepped over.
+ * Hands out item codes one after another without rescanning the items: what `nextFreeCode`
+ * answers, kept up to date as codes are taken (an import of 10,000 items).
  */
-export function nextFreeCode(doc: FactoryDoc, catId?: number): number {
+export function codeAllocator(doc: FactoryDoc) {
   const list = items(doc);
-  const cat = catId === undefined ? undefined : recordById(categories(doc), catId);
-  const start = Math.floor(num(cat?.start));
-  if (!cat || start <= 0) return highestCode(list) + 1;
-  const own = list.filter((i) => i && i.cat !== undefined && Number(i.cat) === Number(cat.id));
-  let candidate = Math.max(start - 1, highestCode(own)) + 1;
-  const taken = new Set(list.filter(Boolean).map(itemCode));
-  while (taken.has(candidate)) candidate += 1;
-  return candidate;
+  const taken = new Set<number>();
+  const byCat = new Map<number, number>();
+  let highest = 0;
+  const take = (code: number, catId?: number) => {
+    taken.add(code);
+    if (code > highest) highest = code;
+    if (catId !== undefined) byCat.set(Number(catId), Math.max(byCat.get(Number(catId)) ?? 0, code));
+  };
+  for (const i of list) if (i) take(itemCode(i), i.cat === undefined || i.cat === null ? undefined : Number(i.cat));
+  return {
+    isTaken: (code: number) => taken.has(code),
+    take,
+    /** With a start code, gaps inside the range are not refilled, and a code held elsewhere is stepped over. */
+    next(catId?: number): number {
+      const cat = catId === undefined ? undefined : recordById(categories(doc), catId);
+      const start = Math.floor(num(cat?.start));
+      if (!cat || start <= 0) return highest + 1;
+      let candidate = Math.max(start - 1, byCat.get(Number(cat.id)) ?? 0) + 1;
+      while (taken.has(candidate)) candidate += 1;
+      return candidate;
+    },
+  };
+}
+
+/** The code a new item of the category receives. */
+export function nextFreeCode(doc: FactoryDoc, catId?: number): number {
+  return codeAllocator(doc).next(catId);
 }
 
 export interface NamedItem {

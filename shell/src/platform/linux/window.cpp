@@ -125,12 +125,16 @@ gboolean onStopSignal(gpointer data) {
 gboolean onQuillSave(WebKitUserContentManager * /*manager*/, JSCValue *value, WebKitScriptMessageReply *reply,
                      gpointer data) {
   auto *s = static_cast<WindowState *>(data);
+  std::string fault = "not-json";
   if (jsc_value_is_string(value)) {
     char *text = jsc_value_to_string(value);
-    if (s->options->save) {
-      s->options->save(text);
-    }
+    fault = s->options->save ? s->options->save(text) : std::string();
     g_free(text);
+  }
+  // Only a durable write answers "ok"; anything else rejects the page's promise.
+  if (!fault.empty()) {
+    webkit_script_message_reply_return_error_message(reply, ("error " + fault).c_str());
+    return TRUE;
   }
   JSCValue *ok = jsc_value_new_string(jsc_value_get_context(value), "ok");
   webkit_script_message_reply_return_value(reply, ok);
@@ -373,6 +377,10 @@ GList *loadIcons(const FileTree *tree) {
 }
 
 } // namespace
+
+void showMessage(const char *text) {
+  msgBox(kTitle, text, gtk_init_check(nullptr, nullptr) != FALSE);
+}
 
 int openWindow(const WindowOptions &options) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
