@@ -4,6 +4,7 @@
 import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
+import { WhyButton } from '../ui/WhyButton';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
 import type { Change, ScreenProps } from '../data/screen';
@@ -34,6 +35,7 @@ import {
   typeCustomerCode,
   typeCustomerName,
   pickerKey,
+  saveBlocker,
   unknownNames,
   type FieldInfo,
   type InvoiceForm,
@@ -308,6 +310,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const customer = figures.party as Customer | undefined;
   const unknown = isNew ? unknownNames(doc, form) : [];
   const savable = figures.savable;
+  const blocker = sale ? saveBlocker(doc, form, sale, isNew) : !figures.party ? 'اختار المورد الأول' : 'اكتب سطر فيه عدد وسعر الأول';
   const savedLines = recs.filter((r) => lineAmount(r) > 0);
   const showProfit = !kind && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
   const choosing = form.custId === undefined && form.name.trim() !== '' && closedFor !== form.name;
@@ -652,9 +655,9 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
       <div className="qv-inv-actions">
         {perms.write !== false && (
-          <button type="button" className="qv-s-primary qv-inv-save" data-enter-stop="" disabled={!savable} onClick={save}>
+          <WhyButton className="qv-s-primary qv-inv-save" enterStop why={savable ? null : blocker} onClick={save}>
             {!isNew ? 'حفظ التعديلات' : quoting ? 'حفظ البيان' : 'حفظ الفاتورة'}
-          </button>
+          </WhyButton>
         )}
         {quoting && <FormPrintButton values={() => saleNoteValues(doc, form, recs, figures, editing ? editing.no : kind!.quote!.no(doc))} />}
         {!isNew && (
