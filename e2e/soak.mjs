@@ -38,9 +38,16 @@ function env(home) {
   return e;
 }
 
+// Every port of the range held by other programs for a minute: the round cannot be run.
+class PortsTaken extends Error {
+  constructor() {
+    super('every port was taken');
+  }
+}
+
 /** Starts zelvar-serve and waits for its address; retries while other hosts hold every port. */
 async function startHost(home) {
-  for (let attempt = 0; attempt < 60; attempt++) {
+  for (let attempt = 0; attempt < 120; attempt++) {
     const proc = spawn(path.join(BIN, 'zelvar-serve'), [], { env: env(home), stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     proc.stdout.on('data', (d) => (out += d));
@@ -61,7 +68,7 @@ async function startHost(home) {
     await exited;
     await sleep(200 + Math.random() * 300);
   }
-  throw new Error('no host could start');
+  throw new PortsTaken();
 }
 
 async function kill9(host) {
@@ -333,6 +340,7 @@ const launch = () =>
   });
 let browser = await launch();
 let browserLost = 0;
+let portsTaken = 0;
 try {
   for (let i = 0; i < ROUNDS; i++) {
     // The first rounds visit every kind; then they come by their weights.
@@ -344,7 +352,8 @@ try {
       await fn(browser);
     } catch (e) {
       // A browser that went away takes the round with it; the host's files are still checked.
-      if (!browser.isConnected() || /has been closed/.test(String(e))) {
+      if (e instanceof PortsTaken) portsTaken++;
+      else if (!browser.isConnected() || /has been closed/.test(String(e))) {
         browserLost++;
         await browser.close().catch(() => {});
         browser = await launch();
@@ -368,6 +377,7 @@ console.log(`  edits still in flight at a kill (younger than ${BOUND_MS} ms): ${
 console.log(`  edits lost beyond the ${BOUND_MS} ms bound: ${figures.lostBeyondBound}`);
 console.log(`  bad files: ${figures.badFiles}`);
 console.log(`  rounds cut short by the browser going away: ${browserLost}`);
+console.log(`  rounds not run, every port taken by other programs: ${portsTaken}`);
 console.log(`  failures: ${figures.failures.length}`);
 for (const f of figures.failures) console.log(`    ${f}`);
 process.exit(figures.failures.length === 0 ? 0 : 1);
