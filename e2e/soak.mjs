@@ -46,8 +46,10 @@ class PortsTaken extends Error {
 }
 
 /** Starts zelvar-serve and waits for its address; retries while other hosts hold every port. */
-async function startHost(home) {
+async function startHost(home, beforeEach = () => {}) {
   for (let attempt = 0; attempt < 120; attempt++) {
+    // A start that found every port taken has already done its start-up on the data root.
+    beforeEach();
     const proc = spawn(path.join(BIN, 'zelvar-serve'), [], { env: env(home), stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     proc.stdout.on('data', (d) => (out += d));
@@ -281,10 +283,14 @@ let damagedNo = 0;
 async function damagedFile() {
   const [name, write] = DAMAGED[damagedNo++ % DAMAGED.length];
   const { home, root } = newHome();
-  const file = path.join(root, 'data', 'state.json');
-  write(file);
-  const bytes = name === 'directory' || name === 'unreadable' ? null : readFileSync(file);
-  const host = await startHost(home);
+  const data = path.join(root, 'data');
+  const file = path.join(data, 'state.json');
+  let bytes = null;
+  const host = await startHost(home, () => {
+    for (const n of readdirSync(data)) rmSync(path.join(data, n), { recursive: true, force: true });
+    write(file);
+    bytes = name === 'directory' || name === 'unreadable' ? null : readFileSync(file);
+  });
   const page = await (await fetch(host.url)).text();
   const token = /token="([0-9a-f]{32})"/.exec(page)[1];
   const boot = await (await fetch(new URL('/__quill/boot', host.url), { headers: { 'X-Quill-Token': token } })).json();
