@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <vector>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <httplib.h>
 #include <mutex>
@@ -19,6 +18,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zelvar {
 

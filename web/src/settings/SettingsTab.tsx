@@ -6,7 +6,9 @@ import { GeneralSettings } from './GeneralSettings';
 import { EntryScreen } from './EntryScreen';
 import { InvoiceLookScreen } from './InvoiceLookScreen';
 import { TickerScreen } from './Ticker';
+import { DashboardCardsScreen } from '../treasury/Dashboard';
 import { BackupScreen } from '../backup/BackupScreen';
+import { ImportCard } from '../spreadsheets/ImportCard';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -25,8 +27,10 @@ export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[n
   'الشريط المتحرك': TickerScreen,
   'نسخ احتياطي': BackupScreen,
   'المستخدمين': UsersScreen,
+  'استيراد من إكسيل': ImportCard,
   'الشاشة الافتتاحية': EntryScreen,
   'شكل الفاتورة': InvoiceLookScreen,
+  'بطاقات لوحة التحكم': DashboardCardsScreen,
 };
 
 export function SettingsTab(props: ScreenProps) {

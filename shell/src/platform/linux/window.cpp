@@ -395,6 +395,9 @@ int openWindow(const WindowOptions &options) {
                                                                    "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The program's language whatever the system's: date fields read day/month/year as it writes them.
+  const gchar *const languages[] = {"ar-EG", nullptr};
+  webkit_web_context_set_preferred_languages(context, languages);
 
   WindowState state;
   state.options = &options;
