@@ -44,6 +44,9 @@ var FIRST_PUSH_MS = 1500;
 var DEVICE_QUIET_MS = 800;
 // A text at least this share of a size the storage refused is not offered to it again.
 var QUOTA_MARGIN = 0.95;
+// Local storage holds at most 10 MiB of UTF-16 per origin in Chromium (WebView2) and 5 MB in
+// WebKit: a longer text can never fit, and offering it costs a copy of the whole text.
+var NEVER_FITS = 5 * 1024 * 1024 + 65536;
 var SAVE_ROUTE = '/__quill/save';
 var STATE_ROUTE = '/__quill/state';
 var BOOT_ROUTE = '/__quill/boot';
@@ -178,7 +181,7 @@ function quotaError() {
 // refused and throw at once for texts about that size; a document that shrank is tried again.
 function storeDocument(storage, value, write) {
   var limit = refusedSize();
-  if (limit > 0 && value.length >= limit * QUOTA_MARGIN) throw quotaError();
+  if (value.length >= NEVER_FITS || (limit > 0 && value.length >= limit * QUOTA_MARGIN)) throw quotaError();
   try {
     return write();
   } catch (e) {
