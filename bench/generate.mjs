@@ -3,7 +3,7 @@
 // payroll, built day by day from one small random stream so that the same variant always gives
 // the same document. It is the reference document of `./dev bench` and of the balance tests.
 //
-//   node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out state.json]
+//   node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out state.json] [--backup-due]
 //
 // Every record is created in date order and takes its id from the one counter `next`, so ids
 // grow with time; stored figures that the program freezes at save time (`prev`, `op` of an
@@ -144,9 +144,9 @@ const BED_SIZES = [[90, 190], [100, 200], [120, 200], [140, 200], [160, 200], [1
 
 /**
  * Builds the factory document.
- * @param {{ size?: Size, variant?: number, end?: string }} [options]
+ * @param {{ size?: Size, variant?: number, end?: string, backupDue?: boolean }} [options]
  *   size: S, M or L; variant: any integer (the same one gives the same document);
- *   end: the last day with movements, YYYY-MM-DD.
+ *   end: the last day with movements, YYYY-MM-DD; backupDue: never backed up.
  */
 export function generateFactory(options = {}) {
   const size = options.size ?? 'S';
@@ -403,8 +403,9 @@ export function generateFactory(options = {}) {
     brand: { name: 'مصنع النور للفوم والإسفنج', sub: 'تقطيع وتشكيل جميع أنواع الفوم والمراتب' },
     whos: CUSTODIANS,
     stabs: { f: true, s: true },
-    // backed up on the last day, so that opening the program that day downloads nothing
-    bk: { last: `${endText}T07:00:00.000Z` },
+    // backed up on the last day, so that opening the program that day downloads nothing;
+    // or never, so that the start downloads one
+    bk: options.backupDue ? {} : { last: `${endText}T07:00:00.000Z` },
   };
 
   // --- the days ------------------------------------------------------------------------------
@@ -868,6 +869,24 @@ export function generateFactory(options = {}) {
     if (dayText(day + 1).endsWith('-01')) payMonth(dayNumber(monthOf(day) + '-01'), day);
   }
 
+  if (options.payrollMonth) {
+    // The month of the last day as the payroll screen shows it while a month is under way: an
+    // instalment plan deducted this month, an advance, a half day and a salary paid by hand.
+    const first = dayNumber(monthOf(endDay) + '-01');
+    const active = workers.filter((w) => w.from <= endDay && w.to >= endDay && endDay < w.offDay);
+    const [a, b, c, d] = active;
+    if (a) {
+      const total = 6000;
+      const p = { id: newId(), empId: a.rec.id, date: dayText(first), total, inst: 1000 };
+      advplan.push(p);
+      cashbook.push({ id: newId(), date: dayText(first), kind: 'out', amount: total, note: 'سلفة بالتقسيط', cat: 'سلف', empId: a.rec.id, planId: p.id });
+      advded.push({ id: newId(), planId: p.id, empId: a.rec.id, date: dayText(endDay), month: monthOf(endDay), amount: 1000 });
+    }
+    if (b) cashbook.push({ id: newId(), date: dayText(endDay), kind: 'out', amount: 750, note: '', cat: 'سلف', empId: b.rec.id });
+    if (c && !attendance.some((x) => x.empId === c.rec.id && x.date === dayText(endDay))) attendance.push({ id: newId(), empId: c.rec.id, date: dayText(endDay), half: true });
+    if (d) cashbook.push({ id: newId(), date: dayText(endDay), kind: 'out', amount: 2000, note: 'دفعة من المرتب', cat: 'مرتبات', empId: d.rec.id, who: 'سامح' });
+  }
+
   return {
     ...doc,
     categories, types, customers, suppliers, invoices, receipts, purchases, payouts, cashbook,
@@ -891,19 +910,21 @@ function main() {
   let variant = 1;
   let end = DEFAULT_END;
   let out = '';
+  let backupDue = false;
   for (let i = 0; i < args.length; i++) {
     const a = args[i];
     if (a === '--variant') variant = Number(args[++i]);
     else if (a === '--end') end = args[++i];
     else if (a === '--out') out = args[++i];
+    else if (a === '--backup-due') backupDue = true;
     else if (a === 'S' || a === 'M' || a === 'L') size = a;
     else {
-      process.stderr.write('usage: node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out FILE]\n');
+      process.stderr.write('usage: node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out FILE] [--backup-due]\n');
       process.exit(2);
     }
   }
   if (!Number.isInteger(variant)) throw new Error('--variant takes an integer');
-  const doc = generateFactory({ size, variant, end });
+  const doc = generateFactory({ size, variant, end, backupDue });
   const text = JSON.stringify(doc);
   if (out) writeFileSync(out, text);
   else process.stdout.write(text);

@@ -1,10 +1,13 @@
 #include "paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zelvar {
@@ -75,21 +78,25 @@ std::string makeDir(const fs::path &dir, bool parents) {
   return errnoText(err);
 }
 
-bool readFile(const fs::path &file, std::string &out) {
+int readFileErrno(const fs::path &file, std::string &out) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    return errno;
   }
   std::string text;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    text.reserve(static_cast<std::size_t>(st.st_size));
+  }
   char buf[1 << 16];
-  bool ok = true;
+  int err = 0;
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0) {
-      ok = false;
+      err = errno;
       break;
     }
     if (n == 0) {
@@ -98,16 +105,20 @@ bool readFile(const fs::path &file, std::string &out) {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (ok) {
+  if (err == 0) {
     out = std::move(text);
   }
-  return ok;
+  return err;
 }
 
-std::string writeFileSynced(const fs::path &file, std::string_view text) {
+bool readFile(const fs::path &file, std::string &out) {
+  return readFileErrno(file, out) == 0;
+}
+
+WriteFailure writeFileDurably(const fs::path &file, std::string_view text) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    return errnoText(errno);
+    return {"write", errno};
   }
   const char *p = text.data();
   std::size_t left = text.size();
@@ -117,22 +128,58 @@ std::string writeFileSynced(const fs::path &file, std::string_view text) {
       continue;
     }
     if (n <= 0) {
-      std::string err = errnoText(n < 0 ? errno : EIO);
+      const int err = n < 0 ? errno : EIO;
       ::close(fd);
-      return err;
+      return {"write", err};
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0) {
-    std::string err = errnoText(errno);
+    const int err = errno;
     ::close(fd);
-    return err;
+    return {"flush", err};
   }
   if (::close(fd) != 0) {
-    return errnoText(errno);
+    return {"flush", errno};
   }
   return {};
+}
+
+std::string writeFileSynced(const fs::path &file, std::string_view text) {
+  const WriteFailure failed = writeFileDurably(file, text);
+  return failed.stage.empty() ? std::string() : errnoText(failed.err);
+}
+
+int renameNoReplace(const fs::path &from, const fs::path &to) {
+#ifdef SYS_renameat2
+  constexpr unsigned kNoReplace = 1; // RENAME_NOREPLACE
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) == 0) {
+    return 0;
+  }
+  if (errno != ENOSYS && errno != EINVAL) {
+    return errno;
+  }
+#endif
+  // File systems without the flag: look first (only this host writes here, under its lock).
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    return EEXIST;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int lockFolderForLife(const fs::path &dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return errno;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err == EAGAIN ? EWOULDBLOCK : err;
+  }
+  return 0; // fd stays open: the lock lasts until the process ends, however it ends
 }
 
 std::string syncDir(const fs::path &dir) {

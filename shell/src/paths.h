@@ -27,12 +27,29 @@ std::string makeDir(const fs::path &dir, bool parents);
 
 // Whole-file read; false when the file cannot be opened or read.
 bool readFile(const fs::path &file, std::string &out);
+// The same, answering 0 or the errno of the failed open or read.
+int readFileErrno(const fs::path &file, std::string &out);
+
+// Where a durable write failed: "" (it did not), "write" (open or write) or "flush".
+struct WriteFailure {
+  std::string stage;
+  int err = 0;
+};
+WriteFailure writeFileDurably(const fs::path &file, std::string_view text);
 
 // Writes text to a file (mode 0644, replacing it) and flushes it to disk. Returns the error text or "".
 std::string writeFileSynced(const fs::path &file, std::string_view text);
 
 // Flushes a folder's entries (a rename inside it) to disk. Returns the error text or "".
 std::string syncDir(const fs::path &dir);
+
+// Renames without ever replacing an existing entry; 0 or the errno (EEXIST when taken).
+int renameNoReplace(const fs::path &from, const fs::path &to);
+
+// Takes an exclusive lock on a folder for the rest of the process's life (the descriptor is
+// never closed and not inherited by child processes). 0, EWOULDBLOCK when another process
+// holds it, or the errno of the failure.
+int lockFolderForLife(const fs::path &dir);
 
 // strerror of errno, thread-safe.
 std::string errnoText(int err);

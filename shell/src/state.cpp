@@ -26,22 +26,61 @@ bool startsWithBracket(std::string_view s) {
   return false;
 }
 
+bool startsWithBrace(std::string_view s) {
+  for (char c : s) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      continue;
+    }
+    return c == '{';
+  }
+  return false;
+}
+
+// The name earlier versions wrote; no host writes it now, so a copy of it is a leftover.
+void removeLegacyTemporary(const std::filesystem::path &target) {
+  std::filesystem::path legacy = target;
+  legacy += ".tmp";
+  struct stat st {};
+  if (::lstat(legacy.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::unlink(legacy.c_str());
+  }
+}
+
 // Writes the text beside `target`, flushes it and renames it over `target`.
-bool replaceDurably(const std::filesystem::path &target, std::string_view text) {
-  std::filesystem::path tmp = target;
-  tmp += ".tmp";
-  if (!writeFileSynced(tmp, text).empty()) {
+SaveOutcome replaceDurably(const std::filesystem::path &target, std::string_view text) {
+  SaveOutcome out;
+  out.valid = true;
+  removeLegacyTemporary(target);
+  const std::filesystem::path tmp = temporaryFor(target);
+  const WriteFailure failed = writeFileDurably(tmp, text);
+  if (!failed.stage.empty()) {
     ::unlink(tmp.c_str());
-    return false;
+    out.fault = failed.stage;
+    out.err = failed.err;
+    return out;
   }
   if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    return false;
+    out.err = errno;
+    out.fault = "rename";
+    ::unlink(tmp.c_str());
+    return out;
   }
-  syncDir(target.parent_path());
-  return true;
+  if (const std::string err = syncDir(target.parent_path()); !err.empty()) {
+    out.fault = "flush";
+    out.err = errno != 0 ? errno : EIO;
+    return out;
+  }
+  out.stateWritten = true;
+  return out;
 }
 
 } // namespace
+
+std::filesystem::path temporaryFor(const std::filesystem::path &target) {
+  std::filesystem::path tmp = target;
+  tmp += ".tmp-" + std::to_string(::getpid());
+  return tmp;
+}
 
 std::string documentFromArgument(std::string_view argument) {
   // A document is an object; only an array text is worth parsing here.
@@ -63,30 +102,109 @@ std::string documentFromArgument(std::string_view argument) {
 SaveOutcome saveState(const std::filesystem::path &stateFile, const std::filesystem::path &backups,
                       std::string_view text, std::time_t now) {
   SaveOutcome out;
+  if (!startsWithBrace(text)) {
+    out.fault = isJsonText(text) ? "not-object" : "not-json";
+    return out;
+  }
+  removeLegacyTemporary(stateFile);
   // Checking a large document costs as much as writing it: do both at once, and let the
   // rename (the only step anyone can see) wait for the verdict.
-  std::filesystem::path tmp = stateFile;
-  tmp += ".tmp";
+  const std::filesystem::path tmp = temporaryFor(stateFile);
   auto check = std::async(std::launch::async, [text] { return isJsonText(text); });
-  const bool written = writeFileSynced(tmp, text).empty();
+  const WriteFailure failed = writeFileDurably(tmp, text);
   out.valid = check.get();
-  if (!out.valid || !written) {
+  if (!out.valid || !failed.stage.empty()) {
     ::unlink(tmp.c_str());
   }
   if (!out.valid) {
+    out.fault = "not-json";
     return out;
   }
-  if (written && std::rename(tmp.c_str(), stateFile.c_str()) == 0) {
-    syncDir(stateFile.parent_path());
+  if (!failed.stage.empty()) {
+    out.fault = failed.stage;
+    out.err = failed.err;
+  } else if (std::rename(tmp.c_str(), stateFile.c_str()) != 0) {
+    out.fault = "rename";
+    out.err = errno;
+    ::unlink(tmp.c_str());
+  } else if (!syncDir(stateFile.parent_path()).empty()) {
+    // Renamed, but the folder entry may not survive a power cut.
+    out.fault = "flush";
+    out.err = errno != 0 ? errno : EIO;
+  } else {
     out.stateWritten = true;
   }
 
   const std::filesystem::path snapshot = backups / ("state-" + formatDate(now) + ".json");
   struct stat st {};
   if (::stat(snapshot.c_str(), &st) != 0 && errno == ENOENT) {
-    out.snapshotWritten = replaceDurably(snapshot, text);
+    out.snapshotWritten = replaceDurably(snapshot, text).stateWritten;
   }
   return out;
+}
+
+std::string faultWord(const SaveOutcome &out) {
+  if (out.err == ENOSPC || out.err == EDQUOT) {
+    return "no-space";
+  }
+  if (out.err == EROFS) {
+    return "read-only";
+  }
+  if (out.err == EACCES || out.err == EPERM) {
+    return "no-access";
+  }
+  return out.fault;
+}
+
+std::string faultText(const SaveOutcome &out) {
+  return out.err != 0 ? out.fault + ": " + errnoText(out.err) : out.fault;
+}
+
+StateStore::StateStore(std::filesystem::path stateFile, std::filesystem::path backups, std::string saved, Log log,
+                       std::function<std::time_t()> clock, bool blocked)
+    : stateFile_(std::move(stateFile)), backups_(std::move(backups)), log_(std::move(log)), clock_(std::move(clock)),
+      blocked_(blocked), text_(std::make_shared<const std::string>(std::move(saved))) {}
+
+std::shared_ptr<const std::string> StateStore::text() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+SaveOutcome StateStore::save(std::string_view argument) {
+  std::lock_guard<std::mutex> one(saving_);
+  std::string doc = documentFromArgument(argument);
+  SaveOutcome out;
+  if (blocked_) {
+    out.fault = "damaged";
+  } else {
+    out = saveState(stateFile_, backups_, doc, clock_());
+  }
+  if (out.stateWritten) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      text_ = std::make_shared<const std::string>(std::move(doc));
+    }
+    if (!failing_.empty() && log_) {
+      log_("SAVE-OK");
+    }
+    failing_.clear();
+    return out;
+  }
+  if (failing_.empty() && log_) {
+    log_("SAVE-ERR " + faultText(out));
+  }
+  failing_ = out.fault;
+  return out;
+}
+
+SaveOutcome StateStore::saveSide(const std::filesystem::path &file, std::string_view text) {
+  std::lock_guard<std::mutex> one(saving_);
+  if (!startsWithBrace(text) || !isJsonText(text)) {
+    SaveOutcome out;
+    out.fault = "not-json";
+    return out;
+  }
+  return replaceDurably(file, text);
 }
 
 } // namespace zelvar

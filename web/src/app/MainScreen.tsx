@@ -1,4 +1,7 @@
 // The frame around all work: sign-in, the entry splash, the header, the notices and the tabs.
+import { isSizedSection, SectionSizesButton } from '../settings/SectionSizesButton';
+import { currentSize } from '../settings/fontApply';
+import { factoryDisplay, PRODUCT_NAME, PRODUCT_SUB } from '../data/brand';
 import { Suspense, useEffect, useMemo, useState } from 'react';
 import { MessageLine } from '../ui/MessageLine';
 import { todayText } from '../data/document';
@@ -9,11 +12,23 @@ import type { Up } from '../data/screen';
 import { PRODUCT_LOGO, SignIn } from './SignIn';
 import { DEPLOYMENT, hostFactory, SESSION_KEY, type Store } from '../data/store';
 import { useStore, useStoreApi } from '../ui/useStore';
-import { DOC_HOOKS, FRAME_SLOTS, TAB_SCREENS, type FrameProps } from './tabs';
+import { DOC_HOOKS, FRAME_SLOTS, PANEL_TABS, TAB_SCREENS, type FrameProps } from './tabs';
+
+/** The summary opens by itself only once per page load. */
+let openedOnStart = false;
+const NO_PANELS: typeof PANEL_TABS = [];
+/** This device asked the summary not to open by itself ("qv-dash-auto" = "0"). */
+function summaryStaysClosed(): boolean {
+  try {
+    return localStorage.getItem('qv-dash-auto') === '0';
+  } catch {
+    return false;
+  }
+}
+import { UndoBar } from './UndoBar';
+import { onOpenTab } from '../ui/openTab';
 import type { FactoryDoc } from '../data/types';
 
-export const PRODUCT_NAME = 'الزلفار';
-export const PRODUCT_SUB = 'خامات وشاسيهات واسفنج وفوم';
 export const IDLE_LIMIT = 60 * 60 * 1000;
 const IDLE_CHECK = 30 * 1000;
 
@@ -201,14 +216,25 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
   const group = inFactoryGroup(st.fid, location.hostname);
   const tabs = useMemo(() => visibleTabs(st.role, st.user, doc).filter((t) => TAB_SCREENS[t]), [st.role, st.user, doc]);
   const [picked, setPicked] = useState('');
+  useEffect(() => onOpenTab((t) => setPicked(t)), []);
   const tab = tabs.includes(picked) ? picked : tabs[0];
+  const panels = st.role === 'owner' && group ? PANEL_TABS : NO_PANELS;
+  const [panel, setPanel] = useState<string | null>(null);
+  // The summary opens by itself once per page load, after the main screen's first frame.
+  useEffect(() => {
+    const first = panels.find((p) => p.opensOnStart);
+    if (!first || openedOnStart || summaryStaysClosed()) return;
+    openedOnStart = true;
+    const t = setTimeout(() => setPanel(first.label), 0);
+    return () => clearTimeout(t);
+  }, [panels]);
+  const Panel = panels.find((p) => p.label === panel)?.Panel;
   const Screen = tab ? TAB_SCREENS[tab] : undefined;
   const up = store.up;
   const frame: FrameProps = { doc, up, role: st.role, user: st.user };
-  const brand = doc.brand;
-  const name = brand?.name || PRODUCT_NAME;
-  const sub = brand ? (brand.sub ?? '') : PRODUCT_SUB;
-  const quiet = st.role === 'viewer' || st.role === 'adder';
+  const { name, sub, logo } = factoryDisplay(doc);
+  // Notices are for those the corrections run for; a role not yet loaded sees none either.
+  const quiet = st.role !== 'owner' && st.role !== 'accountant';
   const build = useMemo(() => buildLabel(Array.from(document.scripts, (s) => s.src)), []);
 
   return (
@@ -250,6 +276,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
               {st.syncing && <span className="qv-faint">جاري الحفظ...</span>}
             </div>
             <div className="qv-tools">
+              <Slot name="palette" props={frame} />
               <Slot name="paperSwitch" props={frame} />
               <Slot name="languageButton" props={frame} />
               <SignOutButton />
@@ -258,7 +285,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
         </header>
       ) : (
         <header className="qv-head qv-brand-head">
-          {brand?.logo && <img src={brand.logo} alt="" className="qv-head-logo" />}
+          {logo && <img src={logo} alt="" className="qv-head-logo" />}
           <div>
             <h1 className="qv-brand">{name}</h1>
             {sub && <div className="qv-sub">{sub}</div>}
@@ -275,14 +302,39 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
           <MessageLine note={{ text: st.msg, ok: false }} />
         </div>
       )}
+      <UndoBar />
       <nav className="qv-tabs" role="tablist">
+        {panels.map((p) => (
+          <button key={p.label} type="button" role="tab" aria-selected={panel === p.label} className={panel === p.label ? 'qv-tab qv-on' : 'qv-tab'} onClick={() => setPanel(panel === p.label ? null : p.label)}>
+            {p.label}
+          </button>
+        ))}
         {tabs.map((t) => (
-          <button key={t} type="button" role="tab" aria-selected={t === tab} className={t === tab ? 'qv-tab qv-on' : 'qv-tab'} onClick={() => setPicked(t)}>
+          <button
+            key={t}
+            type="button"
+            role="tab"
+            aria-selected={!Panel && t === tab}
+            className={!Panel && t === tab ? 'qv-tab qv-on' : 'qv-tab'}
+            onClick={() => {
+              setPanel(null);
+              setPicked(t);
+            }}
+          >
             {t}
           </button>
         ))}
       </nav>
-      <main className={st.role === 'viewer' ? 'qv-panel qv-ro' : 'qv-panel'} data-section={tab} role="tabpanel">
+      <div className="qv-panel-wrap">
+      {Panel && (
+        <div className="qv-panel-over" role="region">
+          <Suspense fallback={<div className="qv-loading">…</div>}>
+            <Panel {...frame} />
+          </Suspense>
+        </div>
+      )}
+      <main className={(st.role === 'viewer' ? 'qv-panel qv-ro' : 'qv-panel') + (Panel ? ' qv-panel-hidden' : '')} data-section={tab} role="tabpanel">
+        {st.role === 'owner' && tab && isSizedSection(tab) && <SectionSizesButton key={tab} doc={doc} up={up} section={tab} />}
         {st.switching ? (
           <div className="qv-loading">جاري تحميل المصنع...</div>
         ) : (
@@ -293,6 +345,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
           )
         )}
       </main>
+      </div>
       {!group && (
         <div className="qv-foot-out">
           <SignOutButton />
@@ -325,7 +378,9 @@ function useDocumentEffects(doc: FactoryDoc | null, role: string, user: string, 
         // One failing look setting must not take the screen down.
       }
     }
-    const size = interfaceSize(role, user, doc);
+    // The owner's size is this device's own setting; others get the size the owner gave them.
+    const size = role === 'owner' ? currentSize() : interfaceSize(role, user, doc);
+    document.documentElement.dataset.qvOwner = role === 'owner' ? '1' : '';
     if (document.documentElement.dataset.qvSize !== size) {
       document.documentElement.dataset.qvSize = size;
       window.dispatchEvent(new Event('qv-size'));
@@ -334,8 +389,11 @@ function useDocumentEffects(doc: FactoryDoc | null, role: string, user: string, 
 
   useEffect(() => {
     if (!doc || switching || (role !== 'owner' && role !== 'accountant') || !DOC_HOOKS.corrections.length) return;
-    const today = todayText(new Date());
-    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today), d);
+    const now = new Date();
+    const today = todayText(now);
+    // One moment for the whole run: a replay after a save conflict writes the same repair time.
+    const at = now.toISOString();
+    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today, at), d);
     let changed = false;
     try {
       changed = run(doc) !== doc;

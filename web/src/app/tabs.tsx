@@ -4,7 +4,29 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
+import { DERIVED_FIELDS } from '../data/permissions';
 import { PaperSwitch } from '../output/PaperSwitch';
+import { applyMonthlyDiscounts, repairCashInvoices } from '../sales/corrections';
+import { MonthlyDiscounts } from '../sales/MonthlyDiscounts';
+import { OverdueBox } from '../sales/OverdueBox';
+import { overdueCustomers } from '../sales/overdue';
+import { STATEMENT_SLOTS } from '../sales/StatementScreen';
+import { applyInvoiceTemplate, applyLook } from '../settings/look';
+import { applySignInLook } from '../settings/signInLook';
+import { applyOrnament } from '../settings/layers';
+import { applySectionSizes } from '../settings/sectionApply';
+import { TickerBar } from '../settings/Ticker';
+import { PaletteButton } from '../settings/PaletteButton';
+import { derivedPurchaseItems } from '../purchases/purchaseItems';
+import { CUSTOMER_SLOTS } from '../sales/customerSlots';
+
+// A purchase's `items` are worked out from its lines by the save; the store's price check
+// accepts them when they are exactly that.
+DERIVED_FIELDS.purchases = { items: derivedPurchaseItems };
+
+STATEMENT_SLOTS.monthlyDiscounts = MonthlyDiscounts;
+CUSTOMER_SLOTS.itemsReport = screen(() => import('../purchases/ItemsReport'), 'CustomersItemsReport');
+import { BackupReminder } from '../backup/BackupReminder';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -16,9 +38,30 @@ function screen<K extends string>(load: () => Promise<Record<K, ComponentType<Sc
 /** Tab name → screen. Add one line per built screen. */
 export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
+  'الموردين': screen(() => import('../purchases/SuppliersTab'), 'SuppliersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
+  'المخزن': screen(() => import('../stock/StockTab'), 'StockTab'),
+  'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
+  'قائمة الدخل': screen(() => import('../treasury/IncomeTab'), 'IncomeTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'الثيمات': screen(() => import('../settings/ThemesTab'), 'ThemesTab'),
+  'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
+
+/**
+ * Tabs that open a panel over the page instead of a screen (the owner's summary): first in the
+ * tab row, shown to the owner of the factory group only; the page under them stays mounted.
+ */
+export interface PanelTab {
+  label: string;
+  Panel: ComponentType<FrameProps> | LazyExoticComponent<ComponentType<FrameProps>>;
+  /** opens by itself once per page load when the main screen first shows */
+  opensOnStart: boolean;
+}
+
+export const PANEL_TABS: readonly PanelTab[] = [
+  { label: 'ملخص الأداء', Panel: lazy(async () => ({ default: (await import('../treasury/Dashboard')).DashboardOverlay })), opensOnStart: true },
+];
 
 /** Everything the frame hands to its slots. */
 export interface FrameProps extends ScreenProps {
@@ -33,11 +76,12 @@ export interface FrameProps extends ScreenProps {
  */
 export const FRAME_SLOTS: {
   ticker?: ComponentType<FrameProps>;
+  palette?: ComponentType<FrameProps>;
   paperSwitch?: ComponentType<FrameProps>;
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder, aging: OverdueBox };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
@@ -53,5 +97,17 @@ export interface Viewer {
  */
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
-  corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [], corrections: [] };
+  corrections: ((doc: FactoryDoc, today: string, at: string) => FactoryDoc)[];
+} = {
+  appearance: [
+    (doc, who) => applyLook(doc, who.role, who.user),
+    (doc) => applyInvoiceTemplate(doc),
+    (doc) => applySignInLook(doc),
+    (doc) => applyOrnament(doc),
+    (doc) => applySectionSizes(doc),
+  ],
+  corrections: [repairCashInvoices, applyMonthlyDiscounts],
+};
+
+// The benchmark times the start-up corrections and the overdue list on the page's own document.
+if (typeof window !== 'undefined') (window as Window & { __qvHooks?: unknown }).__qvHooks = { corrections: DOC_HOOKS.corrections, overdue: overdueCustomers };

@@ -1,6 +1,7 @@
 // The statement of account as a document: header with logo, title, period and summary, the
 // movement table and the bottom band, laid out at 718 px and scaled to its card on screen. It
 // publishes `__qv99` for the output pipeline while it is on the page.
+import { factoryDisplay, statementLogo } from '../data/brand';
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { moneyText } from '../data/money';
 import type { FactoryDoc } from '../data/types';
@@ -140,8 +141,8 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
 
   const merged = !!view.partner;
   const title = statementTitleParts(doc, side, party, merged);
-  const logo = String(doc.brand?.logo2 || doc.brand?.logo || '');
-  const factory = String(doc.brand?.name || '').trim() || 'الزلفار';
+  const logo = statementLogo(doc);
+  const factory = factoryDisplay(doc).name;
   const balance = moneyText(view.balance);
   const summary: [string, string][] = [
     ['إجمالي المسحوبات', moneyText(view.debit)],

@@ -6,6 +6,7 @@ import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { amountValue, customerByCode, customerById, customerCode } from './customers';
 import { recordById } from '../parties/indexes';
+import { partyByCode, partyCodeNumber, partySuggestions, type PartyRecord } from '../parties/parties';
 import {
   factoryTemplate,
   invoiceTotals,
@@ -37,6 +38,8 @@ export interface LineForm {
   m?: 2 | 3;
   /** the tab's default code, when it was put into this line while the line was empty */
   auto?: string;
+  /** a saved line whose item was not typed or chosen again: it keeps its stored shape */
+  kept?: true;
 }
 
 export type LineField = 'code' | 'qty' | 'w' | 'l' | 'h' | 'dens' | 'price' | 'disc';
@@ -54,7 +57,14 @@ export interface InvoiceForm {
   down: string;
   note: string;
   pay: PaymentPick;
+  /** the purchase form: the party is a supplier and lines are priced at the buying price */
+  kind?: 'purchase';
+  /** the supplier's own invoice number, on the purchase form */
+  no?: string;
 }
+
+/** What a line's proposed price is: a customer's tier, or the item's buying price. */
+export type Pricing = number | 'buy';
 
 export interface EditorContext {
   series: Series;
@@ -63,9 +73,6 @@ export interface EditorContext {
   /** the stored invoice, when editing */
   editing?: Invoice;
 }
-
-/** Item codes typed into empty lines, by tab; a device setting of the tab may change them later. */
-export const DEFAULT_ITEM_CODES: Readonly<Record<Series, string>> = { f: '1', s: '', n: '' };
 
 const items = (doc: FactoryDoc): Item[] => (Array.isArray(doc.types) ? doc.types : []);
 
@@ -122,13 +129,20 @@ export function customerTier(c: Customer | undefined): number {
   return t >= 1 && t <= 5 ? t : 3;
 }
 
-function tierOf(doc: FactoryDoc, form: Pick<InvoiceForm, 'custId'>): number {
+/** The proposed price of an item: the buying price on a purchase (0 without), else the tier's. */
+export function priceFor(item: Item | undefined, pricing: Pricing): number {
+  if (pricing === 'buy') return num(item?.buy);
+  return priceForTier(item, pricing);
+}
+
+function tierOf(doc: FactoryDoc, form: Pick<InvoiceForm, 'custId' | 'kind'>): Pricing {
+  if (form.kind === 'purchase') return 'buy';
   return customerTier(form.custId === undefined ? undefined : customerById(doc, form.custId));
 }
 
-function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: number): LineForm {
-  const { u: _u, m: _m, ...rest } = l;
-  return { ...rest, dens: l.dens, price: field(priceForTier(item, tier)), ...lineShape(doc, item) };
+function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: Pricing): LineForm {
+  const { u: _u, m: _m, kept: _kept, ...rest } = l;
+  return { ...rest, dens: l.dens, price: field(priceFor(item, tier)), ...lineShape(doc, item) };
 }
 
 /**
@@ -136,18 +150,18 @@ function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: number): LineF
  * code is typed digit by digit its first digits may name another item; what that item filled
  * goes again once the code names none, so a line never shows one item's code and another's name.
  */
-export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: number): LineForm {
+export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: Pricing): LineForm {
   const code = codeDigits(typed);
   const item = itemByStoredCode(doc, code);
   if (item) return { ...withItem(doc, l, item, tier), code, dens: item.name };
   const before = itemByStoredCode(doc, l.code);
   if (!before || before.name !== l.dens) return { ...l, code };
-  const { u: _u, m: _m, ...rest } = l;
+  const { u: _u, m: _m, kept: _kept, ...rest } = l;
   return { ...rest, code, dens: '', price: '' };
 }
 
 /** Typing a name: an item found by the name rule fills the price, unit, method and its code. */
-export function fillByName(doc: FactoryDoc, l: LineForm, typed: string, tier: number): LineForm {
+export function fillByName(doc: FactoryDoc, l: LineForm, typed: string, tier: Pricing): LineForm {
   const item = itemByName(items(doc), typed);
   if (!item) return { ...l, dens: typed };
   const out = { ...withItem(doc, l, item, tier), dens: typed };
@@ -159,13 +173,13 @@ export function fillByName(doc: FactoryDoc, l: LineForm, typed: string, tier: nu
  * A new customer's prices: a line naming an item exactly whose price is empty or still the old
  * tier's price takes the new tier's price; a price typed by hand stays.
  */
-export function repriceLines(doc: FactoryDoc, lines: readonly LineForm[], fromTier: number, toTier: number): LineForm[] {
+export function repriceLines(doc: FactoryDoc, lines: readonly LineForm[], fromTier: Pricing, toTier: Pricing): LineForm[] {
   if (fromTier === toTier) return lines.slice();
   return lines.map((l) => {
     const item = exactItem(doc, l);
     if (!item) return l;
-    if (l.price !== '' && num(amountValue(l.price)) !== priceForTier(item, fromTier)) return l;
-    return { ...l, price: field(priceForTier(item, toTier)) };
+    if (l.price !== '' && num(amountValue(l.price)) !== priceFor(item, fromTier)) return l;
+    return { ...l, price: field(priceFor(item, toTier)) };
   });
 }
 
@@ -173,7 +187,7 @@ export function repriceLines(doc: FactoryDoc, lines: readonly LineForm[], fromTi
 export function changedFromTier(doc: FactoryDoc, form: InvoiceForm, l: LineForm): number | undefined {
   const item = lineItem(doc, l);
   if (!item) return undefined;
-  const tierPrice = priceForTier(item, tierOf(doc, form));
+  const tierPrice = priceFor(item, tierOf(doc, form));
   if (!(tierPrice > 0)) return undefined;
   return Math.abs(amountValue(l.price) - tierPrice) > 0.001 ? tierPrice : undefined;
 }
@@ -187,13 +201,16 @@ function nextKey(lines: readonly LineForm[]): number {
 }
 
 /** An empty line; with a default code it is typed in as a clerk would, and the line fills. */
-export function newLine(doc: FactoryDoc, key: number, defaultCode: string, tier: number): LineForm {
+export function newLine(doc: FactoryDoc, key: number, defaultCode: string, tier: Pricing): LineForm {
   const line = blankLine(key);
   if (!defaultCode) return line;
   return { ...fillByCode(doc, line, defaultCode, tier), auto: codeDigits(defaultCode) };
 }
 
-export function emptyForm(doc: FactoryDoc, defaultCode: string): InvoiceForm {
+export function emptyForm(doc: FactoryDoc, defaultCode: string, kind?: 'purchase'): InvoiceForm {
+  if (kind === 'purchase') {
+    return { ...emptyForm(doc, ''), kind, no: '', lines: [newLine(doc, 1, '', 'buy')] };
+  }
   return {
     custCode: '',
     name: '',
@@ -222,6 +239,7 @@ export function formFromInvoice(doc: FactoryDoc, inv: Invoice): InvoiceForm {
       dens: String(s.dens ?? ''),
       price: field(s.price),
       disc: field(s.disc),
+      kept: true,
     };
     if (s.u) l.u = s.u;
     else if (s.m === 2 || s.m === 3) l.m = s.m;
@@ -253,6 +271,10 @@ export function invoiceDiscountOf(c: Customer | undefined): string {
  * new invoice the discount input takes the customer's per-invoice discount.
  */
 export function chooseCustomer(doc: FactoryDoc, form: InvoiceForm, c: Customer | undefined, isNew: boolean): InvoiceForm {
+  if (form.kind === 'purchase') {
+    if (!c) return { ...form, custId: undefined };
+    return { ...form, custId: c.id, custCode: String(partyCodeNumber(doc, 'suppliers', c as PartyRecord)), name: String(c.name ?? '') };
+  }
   const lines = repriceLines(doc, form.lines, tierOf(doc, form), customerTier(c));
   if (!c) return { ...form, custId: undefined, lines };
   const out: InvoiceForm = { ...form, custId: c.id, custCode: String(customerCode(doc, c)), name: String(c.name ?? ''), lines };
@@ -263,7 +285,7 @@ export function chooseCustomer(doc: FactoryDoc, form: InvoiceForm, c: Customer |
 /** The code input: the unarchived customer with that code is chosen; no match clears the choice. */
 export function typeCustomerCode(doc: FactoryDoc, form: InvoiceForm, typed: string, isNew: boolean): InvoiceForm {
   const digits = codeDigits(typed);
-  const c = customerByCode(doc, digits);
+  const c = form.kind === 'purchase' ? (partyByCode(doc, 'suppliers', digits) as Customer | undefined) : customerByCode(doc, digits);
   if (c) return chooseCustomer(doc, { ...form, custCode: digits }, c, isNew);
   const cleared = form.custId === undefined ? form : { ...chooseCustomer(doc, form, undefined, isNew), name: '' };
   return { ...cleared, custCode: digits };
@@ -298,7 +320,9 @@ export function appendLine(doc: FactoryDoc, form: InvoiceForm, defaultCode: stri
 /** The stored line a row gives: numbers read from the inputs (empty = 0), shape by its item. */
 export function lineRecord(doc: FactoryDoc, l: LineForm): InvoiceLine {
   const item = lineItem(doc, l);
-  const shape = item ? lineShape(doc, item) : l.u ? { u: l.u } : l.m ? { m: l.m } : {};
+  const own = l.u ? { u: l.u } : l.m ? { m: l.m } : {};
+  // A saved line keeps the shape it was stored with, even when its item's category changed since.
+  const shape = l.kept ? own : item ? lineShape(doc, item) : own;
   const out: InvoiceLine = {
     dens: item ? item.name : l.dens,
     qty: amountValue(l.qty),
@@ -446,17 +470,9 @@ export function setCustomerPhone(custId: number, phone: string): Change {
 
 // ---- customer suggestions ----------------------------------------------------------------
 
-/** Up to 8 unarchived customers whose name contains the text, in register order. */
+/** Up to 8 unarchived customers whose name holds the text as search reads it, in register order. */
 export function customerSuggestions(doc: FactoryDoc, text: string, limit = 8): Customer[] {
-  const t = text.trim();
-  if (!t) return [];
-  const out: Customer[] = [];
-  for (const c of Array.isArray(doc.customers) ? doc.customers : []) {
-    if (!c || c.arch || !String(c.name ?? '').includes(t)) continue;
-    out.push(c);
-    if (out.length >= limit) break;
-  }
-  return out;
+  return partySuggestions(doc, 'customers', text, limit) as Customer[];
 }
 
 /** The "+ إضافة عميل جديد" button shows while no customer bears exactly the typed name. */
@@ -506,4 +522,22 @@ export function enterMove(fields: readonly FieldInfo[], from: number, lastLine: 
   if (!formWide) return { to: 'stay' };
   for (let i = from + 1; i < fields.length; i++) if (wanted(fields[i])) return { to: 'field', index: i };
   return { to: 'button' };
+}
+
+// ---- the suggestion list's keys ---------------------------------------------------------
+
+/** What a key does in the name field while its suggestions show (null: the key is not theirs). */
+export type PickerStep = { active: number } | { choose: number } | { close: true };
+
+/**
+ * ↓/↑ move through the `count` options (wrapping; -1 is none), Enter takes the highlighted one,
+ * Escape closes the list. Enter with none highlighted keeps its usual meaning.
+ */
+export function pickerKey(key: string, active: number, count: number): PickerStep | null {
+  if (count <= 0) return null;
+  if (key === 'ArrowDown') return { active: active < 0 || active >= count - 1 ? 0 : active + 1 };
+  if (key === 'ArrowUp') return { active: active <= 0 ? count - 1 : active - 1 };
+  if (key === 'Enter') return active >= 0 && active < count ? { choose: active } : null;
+  if (key === 'Escape') return { close: true };
+  return null;
 }

@@ -3,6 +3,12 @@ import { useState, type ComponentType } from 'react';
 import { UsersScreen } from './UsersScreen';
 import type { ScreenProps } from '../data/screen';
 import { GeneralSettings } from './GeneralSettings';
+import { EntryScreen } from './EntryScreen';
+import { InvoiceLookScreen } from './InvoiceLookScreen';
+import { TickerScreen } from './Ticker';
+import { DashboardCardsScreen } from '../treasury/Dashboard';
+import { BackupScreen } from '../backup/BackupScreen';
+import { ImportCard } from '../spreadsheets/ImportCard';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -18,7 +24,13 @@ export const SETTINGS_ORDER = [
 /** Sub-tab label → screen. Add one line per built screen. */
 export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[number], ComponentType<ScreenProps>>>> = {
   'إعدادات عامة': GeneralSettings,
+  'الشريط المتحرك': TickerScreen,
+  'نسخ احتياطي': BackupScreen,
   'المستخدمين': UsersScreen,
+  'استيراد من إكسيل': ImportCard,
+  'الشاشة الافتتاحية': EntryScreen,
+  'شكل الفاتورة': InvoiceLookScreen,
+  'بطاقات لوحة التحكم': DashboardCardsScreen,
 };
 
 export function SettingsTab(props: ScreenProps) {
