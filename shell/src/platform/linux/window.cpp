@@ -471,6 +471,9 @@ int openWindow(const WindowOptions &options) {
   g_source_remove(term);
   g_source_remove(interrupt);
   g_cancellable_cancel(state.cancel);
+  // A page still busy in a script would keep its web process running (and growing) after the
+  // host has gone: it ends here, with the host.
+  webkit_web_view_terminate_web_process(state.view);
   gtk_widget_destroy(state.window);
   g_main_loop_unref(state.loop);
   g_object_unref(state.cancel);
