@@ -1,7 +1,8 @@
 /*
  * Desktop bootstrap. The host puts this first into the page's head, inside a function
- * that provides `init` (the state file's text at start, or null) and `token` (browser
- * mode's save secret, or null). It hands the state file's document to the page, mirrors
+ * that provides `init` (the state file's text at start, or null), `token` (browser
+ * mode's save secret, or null) and `app` (true when the page is the program's own browser
+ * window, which closes without a last word to the host: every write is pushed at once). It hands the state file's document to the page, mirrors
  * every change of the document to the host through quillSave, and names statement PDFs.
  *
  * Globals for the page:
@@ -22,7 +23,7 @@
  * last synced: the file is newer and replaces the stored copy. Otherwise the stored copy,
  * which may hold edits that never reached the file, is kept and pushed.
  */
-/* global init, token */
+/* global init, token, app */
 var KEY = 'qv-off-alhilmareg-data';
 var SYNCED_KEY = 'qv-desk-pushed';
 var SYNCED_MAX = 64;
@@ -219,6 +220,10 @@ function cancelTimer() {
 
 function schedulePush() {
   cancelTimer();
+  if (app === true) {
+    push();
+    return;
+  }
   pushTimer = setTimeout(function () {
     pushTimer = null;
     push();

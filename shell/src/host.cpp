@@ -8,13 +8,13 @@
 namespace zelvar {
 
 Served servePage(const Startup &start, const FileTree &tree, const std::string &token,
-                 std::function<void(std::string_view)> save) {
+                 std::function<void(std::string_view)> save, bool appMode) {
   Served out;
   if (tree.empty()) {
     start.log("FS-ERR app: " + errnoText(ENOENT));
     return out;
   }
-  const std::string script = buildInit(start.saved, token);
+  const std::string script = buildInit(start.saved, token, appMode);
   const auto index = tree.find("index.html");
   if (index == tree.end()) {
     start.log("INDEX-ERR index.html: " + errnoText(ENOENT));
@@ -33,7 +33,7 @@ Served servePage(const Startup &start, const FileTree &tree, const std::string &
   }
   out.port = listened.port;
   out.url = "http://127.0.0.1:" + std::to_string(listened.port) + "/";
-  start.log("START v" + std::string(kVersion) + "-lite data=" + start.paths.root.string() + " url=" + out.url);
+  start.log("START v" + std::string(kVersion) + "-lite data=" + pathText(start.paths.root) + " url=" + out.url);
   server->start();
   out.server = std::move(server);
   return out;

@@ -19,9 +19,10 @@ struct Served {
 };
 
 // Patches the page, opens a port and starts serving; logs START. On FS-ERR, INDEX-ERR or
-// LISTEN-ERR (logged) the server is null and the program ends.
+// LISTEN-ERR (logged) the server is null and the program ends. appMode: the page is shown by
+// a browser window of the program's own (see buildInit).
 Served servePage(const Startup &start, const FileTree &tree, const std::string &token,
-                 std::function<void(std::string_view)> save);
+                 std::function<void(std::string_view)> save, bool appMode = false);
 
 // The quillSave behaviour behind both bindings: unwrap the argument, then saveState.
 std::function<void(std::string_view)> stateSaver(const DataPaths &paths, Clock clock);

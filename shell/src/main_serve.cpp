@@ -3,18 +3,12 @@
 
 #include "host.h"
 
-#include <csignal>
+#include "platform.h"
+
 #include <cstdio>
-#include <pthread.h>
 
 int main() {
-  // Block the stop signals before any thread exists, so that only sigwait below sees them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  zelvar::platform::blockStopSignals();
 
   const zelvar::Clock clock = zelvar::systemClock();
   const zelvar::Startup start = zelvar::startUp(zelvar::dataRoot(), clock);
@@ -26,8 +20,7 @@ int main() {
   std::printf("%s\n", served.url.c_str());
   std::fflush(stdout);
 
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  zelvar::platform::waitForStop();
   // Finishes the requests in progress, a save among them, before the process ends.
   served.server->stop();
   return 0;

@@ -12,7 +12,9 @@ std::string scriptStringLiteral(std::string_view text);
 
 // The bootstrap script for the saved document text ("" -> null). With a token (browser
 // mode) the script also gives the page a quillSave that posts to the host's save route.
-std::string buildInit(std::string_view saved, std::string_view token = {});
+// appMode: the page is the program's own window, which can close without a last word to the
+// host, so the script pushes every write at once instead of after a quiet time.
+std::string buildInit(std::string_view saved, std::string_view token = {}, bool appMode = false);
 
 // The page with `<head>` (first occurrence only) followed by the inline script.
 std::string patchIndex(std::string_view html, std::string_view script);

@@ -1,40 +1,15 @@
 #include "paths.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform.h"
+
+#include <system_error>
 
 namespace zelvar {
 
-namespace {
-
-std::string env(const char *name) {
-  const char *v = std::getenv(name);
-  return v != nullptr ? std::string(v) : std::string();
-}
-
-// Linux stands in for the roaming application-data folder with the XDG configuration folder.
-fs::path userConfigDir() {
-  std::string xdg = env("XDG_CONFIG_HOME");
-  if (!xdg.empty()) {
-    return xdg;
-  }
-  std::string home = env("HOME");
-  if (!home.empty()) {
-    return fs::path(home) / ".config";
-  }
-  return {};
-}
-
-} // namespace
-
 fs::path dataRoot() {
-  fs::path base = userConfigDir();
+  fs::path base = platform::userConfigDir();
   if (base.empty()) {
-    base = env("APPDATA");
+    base = pathFromText(platform::envVar("APPDATA"));
   }
   return base.empty() ? fs::path("Zelvar") : base / "Zelvar";
 }
@@ -51,10 +26,7 @@ DataPaths dataPaths(const fs::path &root) {
 }
 
 std::string errnoText(int err) {
-  char buf[256];
-  // GNU strerror_r may return a static text instead of filling buf.
-  const char *text = strerror_r(err, buf, sizeof buf);
-  return text;
+  return std::generic_category().message(err);
 }
 
 std::string makeDir(const fs::path &dir, bool parents) {
@@ -64,88 +36,32 @@ std::string makeDir(const fs::path &dir, bool parents) {
       makeDir(dir.parent_path(), true);
     }
   }
-  if (::mkdir(dir.c_str(), 0755) == 0) {
-    return {};
-  }
-  int err = errno;
-  struct stat st {};
-  if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return {};
-  }
-  return errnoText(err);
+  return platform::makeOneDir(dir);
 }
 
 bool readFile(const fs::path &file, std::string &out) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  std::string text;
-  char buf[1 << 16];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) {
-      break;
-    }
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (ok) {
-    out = std::move(text);
-  }
-  return ok;
+  return platform::readFile(file, out);
 }
 
 std::string writeFileSynced(const fs::path &file, std::string_view text) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return errnoText(errno);
-  }
-  const char *p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      std::string err = errnoText(n < 0 ? errno : EIO);
-      ::close(fd);
-      return err;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    std::string err = errnoText(errno);
-    ::close(fd);
-    return err;
-  }
-  if (::close(fd) != 0) {
-    return errnoText(errno);
-  }
-  return {};
+  return platform::writeFileSynced(file, text);
 }
 
 std::string syncDir(const fs::path &dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return errnoText(errno);
-  }
-  std::string err;
-  if (::fsync(fd) != 0) {
-    err = errnoText(errno);
-  }
-  ::close(fd);
-  return err;
+  return platform::syncDir(dir);
+}
+
+std::string replaceFile(const fs::path &from, const fs::path &to) {
+  return platform::replaceFile(from, to);
+}
+
+std::string pathText(const fs::path &p) {
+  const auto u8 = p.u8string();
+  return {reinterpret_cast<const char *>(u8.data()), u8.size()};
+}
+
+fs::path pathFromText(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 } // namespace zelvar

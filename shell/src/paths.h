@@ -34,7 +34,14 @@ std::string writeFileSynced(const fs::path &file, std::string_view text);
 // Flushes a folder's entries (a rename inside it) to disk. Returns the error text or "".
 std::string syncDir(const fs::path &dir);
 
-// strerror of errno, thread-safe.
+// Moves a written file onto its target durably (see platform::replaceFile). Returns the error text or "".
+std::string replaceFile(const fs::path &from, const fs::path &to);
+
+// The text of an errno value (the portable one), thread-safe.
 std::string errnoText(int err);
+
+// A path as UTF-8 text, for the log and the page: on Windows a path is UTF-16 inside.
+std::string pathText(const fs::path &p);
+fs::path pathFromText(std::string_view utf8);
 
 } // namespace zelvar

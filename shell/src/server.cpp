@@ -3,18 +3,14 @@
 #include "content_type.h"
 #include "paths.h"
 
-#include <arpa/inet.h>
+#include "platform.h"
+
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <httplib.h>
 #include <mutex>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace zelvar {
 
@@ -59,26 +55,6 @@ void serveProbe(const httplib::Request & /*req*/, httplib::Response &res) {
   res.set_content("quill-local", "text/plain; charset=utf-8");
 }
 
-// The error text a bind on this port gives right now (httplib keeps errno to itself).
-std::string bindError(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return errnoText(errno);
-  }
-  int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string err = "cannot listen on 127.0.0.1:" + std::to_string(port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
-    err = errnoText(errno);
-  }
-  ::close(fd);
-  return err;
-}
-
 } // namespace
 
 bool hostAllowed(std::string_view host, int port) {
@@ -100,13 +76,7 @@ bool sameSecret(std::string_view a, std::string_view b) {
 
 std::string randomToken() {
   std::array<unsigned char, 16> bytes{};
-  bool filled = false;
-  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    filled = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ::close(fd);
-  }
-  if (!filled) {
+  if (!platform::randomBytes(bytes.data(), bytes.size())) {
     std::random_device rd;
     for (auto &b : bytes) {
       b = static_cast<unsigned char>(rd());
@@ -132,11 +102,8 @@ struct WebServer::Impl {
 WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   Impl &s = *impl_;
-  // httplib's default sets SO_REUSEPORT, which would let a second start share our port.
-  s.http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  // httplib's default would let a second start share our port.
+  s.http.set_socket_options([](socket_t sock) { platform::listenSocketOptions(static_cast<std::uintptr_t>(sock)); });
   s.http.set_payload_max_length(kMaxSaveBytes);
   s.http.set_pre_routing_handler([&s](const httplib::Request &req, httplib::Response &res) {
     if (hostAllowed(req.get_header_value("Host"), s.port)) {
@@ -182,7 +149,7 @@ ListenResult WebServer::listen(int first, int count) {
       result.error.clear();
       return result;
     }
-    result.error = bindError(port);
+    result.error = platform::bindErrorText(port);
   }
   return result;
 }

@@ -5,12 +5,9 @@
 #include "log.h"
 #include "paths.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace zelvar {
 
@@ -30,15 +27,12 @@ bool startsWithBracket(std::string_view s) {
 bool replaceDurably(const std::filesystem::path &target, std::string_view text) {
   std::filesystem::path tmp = target;
   tmp += ".tmp";
+  std::error_code ec;
   if (!writeFileSynced(tmp, text).empty()) {
-    ::unlink(tmp.c_str());
+    std::filesystem::remove(tmp, ec);
     return false;
   }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    return false;
-  }
-  syncDir(target.parent_path());
-  return true;
+  return replaceFile(tmp, target).empty();
 }
 
 } // namespace
@@ -70,20 +64,20 @@ SaveOutcome saveState(const std::filesystem::path &stateFile, const std::filesys
   auto check = std::async(std::launch::async, [text] { return isJsonText(text); });
   const bool written = writeFileSynced(tmp, text).empty();
   out.valid = check.get();
+  std::error_code ec;
   if (!out.valid || !written) {
-    ::unlink(tmp.c_str());
+    std::filesystem::remove(tmp, ec);
   }
   if (!out.valid) {
     return out;
   }
-  if (written && std::rename(tmp.c_str(), stateFile.c_str()) == 0) {
-    syncDir(stateFile.parent_path());
+  if (written && replaceFile(tmp, stateFile).empty()) {
     out.stateWritten = true;
   }
 
   const std::filesystem::path snapshot = backups / ("state-" + formatDate(now) + ".json");
-  struct stat st {};
-  if (::stat(snapshot.c_str(), &st) != 0 && errno == ENOENT) {
+  // Only a clear "does not exist" makes the snapshot; any other answer skips it.
+  if (std::filesystem::status(snapshot, ec).type() == std::filesystem::file_type::not_found) {
     out.snapshotWritten = replaceDurably(snapshot, text);
   }
   return out;

@@ -3,8 +3,8 @@
 #include "address.h"
 #include "download_name.h"
 #include "paths.h"
+#include "platform.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -58,18 +58,6 @@ struct Popup {
   GtkWidget *view = nullptr;
   guint drop = 0;
 };
-
-void msgBox(const char *caption, const char *text, bool haveDisplay) {
-  if (!haveDisplay) {
-    std::fprintf(stderr, "%s\n\n%s\n", caption, text);
-    return;
-  }
-  GtkWidget *box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
-  gtk_window_set_title(GTK_WINDOW(box), caption);
-  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
-}
 
 void endLoop(WindowState *s) {
   if (g_main_loop_is_running(s->loop)) {
@@ -154,15 +142,10 @@ void onAutomationStarted(WebKitWebContext * /*context*/, WebKitAutomationSession
 // nowhere.
 void openExternally(WindowState *s, const char *uri) {
   s->options->log(std::string("OPEN-EXTERNAL ") + uri);
-  GdkAppLaunchContext *launch = gdk_display_get_app_launch_context(gtk_widget_get_display(s->window));
-  GError *error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(launch), &error) == FALSE) {
-    s->options->log(std::string("OPEN-EXTERNAL-ERR ") + (error != nullptr ? error->message : uri));
+  const std::string error = platform::openExternal(uri);
+  if (!error.empty()) {
+    s->options->log("OPEN-EXTERNAL-ERR " + error);
   }
-  if (error != nullptr) {
-    g_error_free(error);
-  }
-  g_object_unref(launch);
 }
 
 const char *navigationUri(WebKitPolicyDecision *decision) {
@@ -227,18 +210,10 @@ GtkWidget *onCreate(WebKitWebView *view, WebKitNavigationAction * /*action*/, gp
   return popup->view;
 }
 
-std::filesystem::path downloadsDir() {
-  const char *special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (special != nullptr && *special != '\0') {
-    return special;
-  }
-  return std::filesystem::path(g_get_home_dir()) / "Downloads";
-}
-
 // Into the Downloads folder under the page's name, never over an existing file.
 gboolean onDecideDestination(WebKitDownload *download, const gchar *suggested, gpointer data) {
   auto *s = static_cast<WindowState *>(data);
-  const std::filesystem::path dir = downloadsDir();
+  const std::filesystem::path dir = platform::downloadsDir();
   // A folder that cannot be made fails the download itself, which logs why.
   makeDir(dir, true);
   const std::string name =
@@ -325,7 +300,7 @@ GList *loadIcons(const FileTree *tree) {
 int openWindow(const WindowOptions &options) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     options.log("WEBVIEW2-MISSING");
-    msgBox(kTitle, kMissingText, false);
+    platform::messageBox(kTitle, kMissingText);
     return 1;
   }
 
@@ -367,7 +342,7 @@ int openWindow(const WindowOptions &options) {
   g_object_unref(content);
   if (viewWidget == nullptr) {
     options.log("WEBVIEW2-MISSING");
-    msgBox(kTitle, kMissingText, true);
+    platform::messageBox(kTitle, kMissingText);
     g_object_unref(context);
     g_object_unref(state.cancel);
     return 1;

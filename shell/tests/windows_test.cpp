@@ -1,0 +1,126 @@
+// What only the Windows build has: the known folders, the sharing rules of files, Edge.
+#include "edge.h"
+#include "paths.h"
+#include "platform.h"
+#include "temp_dir.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <knownfolders.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <thread>
+#include <windows.h>
+
+namespace zelvar {
+namespace {
+
+using test::readText;
+using test::TempDir;
+using test::writeText;
+
+fs::path knownFolder(REFKNOWNFOLDERID id) {
+  PWSTR p = nullptr;
+  fs::path out;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &p))) {
+    out = p;
+  }
+  CoTaskMemFree(p);
+  return out;
+}
+
+// Opens a file the way a scanner does that forgets FILE_SHARE_DELETE: no move onto it meanwhile.
+HANDLE holdFile(const fs::path &file) {
+  return CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+TEST(WindowsDataRoot, RoamingAppDataBeforeTheVariable) {
+  const fs::path roaming = knownFolder(FOLDERID_RoamingAppData);
+  ASSERT_FALSE(roaming.empty());
+  test::setEnv("APPDATA", "C:\\elsewhere");
+  EXPECT_EQ(dataRoot(), roaming / L"Zelvar");
+  EXPECT_TRUE(dataRoot().is_absolute());
+  EXPECT_EQ(platform::downloadsDir(), knownFolder(FOLDERID_Downloads));
+}
+
+TEST(WindowsReplace, WaitsForAShortHoldAndGivesUpOnALongOne) {
+  TempDir tmp;
+  const fs::path target = tmp.path() / "state.json";
+  const fs::path source = tmp.path() / "state.json.tmp";
+  writeText(target, "old");
+  writeText(source, "new");
+
+  HANDLE held = holdFile(target);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string refused = platform::replaceFile(source, target);
+  CloseHandle(held);
+  EXPECT_NE(refused, "");
+  EXPECT_EQ(readText(target), "old");
+  EXPECT_EQ(readText(source), "new");
+
+  held = holdFile(target);
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    CloseHandle(held);
+  });
+  const std::string error = platform::replaceFile(source, target);
+  release.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(readText(target), "new");
+  EXPECT_FALSE(fs::exists(source));
+}
+
+TEST(WindowsExternal, OnlyWebAddressesLeaveTheProgram) {
+  for (const char *url : {"file:///C:/Windows/System32/calc.exe", "javascript:alert(1)", "ms-settings:", "",
+                          "C:\\Windows\\notepad.exe"}) {
+    EXPECT_NE(platform::openExternal(url), "") << url;
+  }
+}
+
+TEST(EdgeCommandLine, QuotedForTheCRuntime) {
+  const struct {
+    const wchar_t *arg;
+    const wchar_t *quoted;
+  } cases[] = {
+      {L"plain", L"plain"},
+      {L"", L"\"\""},
+      {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       L"\"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe\""},
+      {L"C:\\Users\\أحمد علي\\AppData\\Roaming\\Zelvar\\", L"\"C:\\Users\\أحمد علي\\AppData\\Roaming\\Zelvar\\\\\""},
+      {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+      {L"a\\\\\"b c", L"\"a\\\\\\\\\\\"b c\""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(quoteArgument(c.arg), c.quoted);
+    // What Windows itself reads back.
+    const std::wstring line = L"x.exe " + quoteArgument(c.arg);
+    int argc = 0;
+    LPWSTR *argv = CommandLineToArgvW(line.c_str(), &argc);
+    ASSERT_EQ(argc, 2);
+    EXPECT_EQ(std::wstring(argv[1]), c.arg);
+    LocalFree(argv);
+  }
+
+  const std::wstring line =
+      edgeCommandLine(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe", "http://127.0.0.1:47832/",
+                      L"C:\\Users\\أحمد علي\\AppData\\Roaming\\Zelvar\\webview");
+  EXPECT_EQ(line, L"\"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe\" "
+                  L"--app=http://127.0.0.1:47832/ "
+                  L"\"--user-data-dir=C:\\Users\\أحمد علي\\AppData\\Roaming\\Zelvar\\webview\" "
+                  L"--window-size=1440,940 --no-first-run --no-default-browser-check");
+}
+
+TEST(EdgeSearch, FirstExistingCandidate) {
+  TempDir tmp;
+  const fs::path folder = tmp.path() / L"Edge";
+  writeText(folder / "msedge.exe", "MZ");
+  fs::create_directories(tmp.path() / L"dir.exe");
+  EXPECT_EQ(findEdge({tmp.path() / L"missing.exe", tmp.path() / L"dir.exe", folder / "msedge.exe"}),
+            folder / "msedge.exe");
+  EXPECT_EQ(findEdge({tmp.path() / L"missing.exe"}), fs::path());
+  EXPECT_EQ(findEdge({}), fs::path());
+}
+
+} // namespace
+} // namespace zelvar
