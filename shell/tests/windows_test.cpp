@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
+// clang-format off
+#include <windows.h>
 #include <knownfolders.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <thread>
-#include <windows.h>
+// clang-format on
 
 namespace zelvar {
 namespace {

@@ -43,7 +43,8 @@ void messageBox(std::string_view caption, std::string_view text) {
   if (haveDesktop()) {
     const std::wstring c = wide(caption);
     const std::wstring t = wide(text);
-    if (MessageBoxW(nullptr, t.c_str(), c.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST) != 0) {
+    // 0 (and, under Wine without a display, -1) means the box could not be shown.
+    if (MessageBoxW(nullptr, t.c_str(), c.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST) > 0) {
       return;
     }
   }
