@@ -868,6 +868,24 @@ export function generateFactory(options = {}) {
     if (dayText(day + 1).endsWith('-01')) payMonth(dayNumber(monthOf(day) + '-01'), day);
   }
 
+  if (options.payrollMonth) {
+    // The month of the last day as the payroll screen shows it while a month is under way: an
+    // instalment plan deducted this month, an advance, a half day and a salary paid by hand.
+    const first = dayNumber(monthOf(endDay) + '-01');
+    const active = workers.filter((w) => w.from <= endDay && w.to >= endDay && endDay < w.offDay);
+    const [a, b, c, d] = active;
+    if (a) {
+      const total = 6000;
+      const p = { id: newId(), empId: a.rec.id, date: dayText(first), total, inst: 1000 };
+      advplan.push(p);
+      cashbook.push({ id: newId(), date: dayText(first), kind: 'out', amount: total, note: 'سلفة بالتقسيط', cat: 'سلف', empId: a.rec.id, planId: p.id });
+      advded.push({ id: newId(), planId: p.id, empId: a.rec.id, date: dayText(endDay), month: monthOf(endDay), amount: 1000 });
+    }
+    if (b) cashbook.push({ id: newId(), date: dayText(endDay), kind: 'out', amount: 750, note: '', cat: 'سلف', empId: b.rec.id });
+    if (c && !attendance.some((x) => x.empId === c.rec.id && x.date === dayText(endDay))) attendance.push({ id: newId(), empId: c.rec.id, date: dayText(endDay), half: true });
+    if (d) cashbook.push({ id: newId(), date: dayText(endDay), kind: 'out', amount: 2000, note: 'دفعة من المرتب', cat: 'مرتبات', empId: d.rec.id, who: 'سامح' });
+  }
+
   return {
     ...doc,
     categories, types, customers, suppliers, invoices, receipts, purchases, payouts, cashbook,

@@ -156,6 +156,12 @@ const PAGE_HELPERS = () => {
   };
 };
 
+// This device's opening balances for the treasury, as the owner would have typed them once.
+const OPENINGS_SEED = () => {
+  if (localStorage.getItem('qv-openbal-v1') === null)
+    localStorage.setItem('qv-openbal-v1', JSON.stringify({ 'سامح': { cash: 25000, cheque: 4000 }, 'ناجي': { cash: 8000, kash: 1500 }, 'رامي': { instapay: 2500 } }));
+};
+
 /**
  * The tab bar is up: the labels of the main tabs that are on screen.
  * @param {import('playwright-core').Page} page
@@ -201,7 +207,7 @@ async function heap(cdp) {
  */
 async function benchSize(browser, size) {
   const end = todayIn(TZ);
-  const doc = generateFactory({ size, end });
+  const doc = generateFactory({ size, end, payrollMonth: true });
   const text = JSON.stringify(doc);
   const home = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-'));
   const root = path.join(home, '.config', 'Zelvar');
@@ -223,6 +229,7 @@ async function benchSize(browser, size) {
   const { proc, url } = /** @type {{ proc: import('node:child_process').ChildProcess, url: string }} */ (await startHost(home));
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: TZ, locale: 'ar-EG' });
   await context.addInitScript(PAGE_HELPERS);
+  await context.addInitScript(OPENINGS_SEED);
   const page = await context.newPage();
   // the store asks before leaving with changes queued: leave, as closing the window would
   page.on('dialog', (d) => void d.accept().catch(() => {}));
@@ -298,6 +305,11 @@ async function benchSize(browser, size) {
     }
     if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
 
+    // The workers tab: a period change, then a time edit, an advance and the salary box.
+    for (const [name, xs, note] of await payrollRows(page, cdp, runs)) add(name, xs, note);
+    if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
+    await sample();
+
     // A search in the customers register.
     const search = tabs.includes('العملاء') ? await page.$('input[placeholder="بحث بالاسم أو الموبايل"]') : null;
     if (search) {
@@ -320,6 +332,11 @@ async function benchSize(browser, size) {
 
     // One keystroke in an invoice line, for the customer with the most invoices.
     add('invoice line keystroke', ...(await invoiceKeystroke(page, doc, runs)));
+    await sample();
+
+    // The treasury: a search keystroke, a method, custodian and date change, scrolling to the
+    // oldest row, a saved movement, and a custodian rename from the settings card.
+    for (const [name, xs, note] of await treasuryRows(page, runs)) add(name, xs, note);
     await sample();
 
     // One edit through `up`: the call itself, the screen settling after it, and its script time.
@@ -471,6 +488,96 @@ async function profileStart(page, cdp, size) {
  * @param {number} n
  * @returns {Promise<[string, number[] | null, string?][]>}
  */
+/**
+ * The workers tab of the current month: the period changed by its month buttons (until the page
+ * is quiet), and the script (CDP) of one time edit, one advance and one salary box press.
+ * @param {import('playwright-core').Page} page
+ * @param {import('playwright-core').CDPSession} cdp
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function payrollRows(page, cdp, n) {
+  const names = ['payroll: change period (month buttons)', 'payroll: time edit, script', 'payroll: advance, script', 'payroll: salary box, script'];
+  const none = (/** @type {string} */ why) => names.map((name) => /** @type {[string, null, string]} */ ([name, null, why]));
+  /** @param {string} label */
+  const press = (label) =>
+    page.evaluate((l) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, label);
+  if (!(await press('العاملين'))) return none('n/a (no workers tab)');
+  /** @type {[string, number[] | null, string?][]} */
+  const rows = [];
+  const period = [];
+  for (let i = 0; i < n; i++) {
+    const back = await press('› الشهر السابق');
+    const ahead = await press('الشهر التالي ‹');
+    if (!back || !ahead) break;
+    period.push(back.settle, ahead.settle);
+  }
+  rows.push([names[0], period.length ? period : null, period.length ? 'previous and next month, each' : 'n/a (no month buttons)']);
+  /** Script and layout seconds of the page around `act`, which settles the page. @param {() => Promise<unknown>} act */
+  const scripted = async (act) => {
+    const before = await heap(cdp);
+    const ok = await act();
+    const after = await heap(cdp);
+    return ok ? (after.script - before.script + after.layout - before.layout) * 1000 : null;
+  };
+  await press('الحضور والانصراف');
+  const edits = [];
+  for (let i = 0; i < n; i++) {
+    const ms = await scripted(() =>
+      page.evaluate((v) => {
+        const w = /** @type {any} */ (window);
+        const box = document.querySelector('input.qv-pr-time');
+        return box ? w.__benchSettle(() => w.__benchType(box, v)) : null;
+      }, i % 2 ? '08:45' : '08:30'),
+    );
+    if (ms === null) break;
+    edits.push(ms);
+  }
+  rows.push([names[1], edits.length ? edits : null, edits.length ? 'all script in the window, page timers included' : 'n/a (no time box)']);
+  await press('الحضور والانصراف');
+  const advances = [];
+  for (let i = 0; i < n; i++) {
+    const typed = await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('.qv-pr-slipcard input[placeholder="سلفة"]');
+      if (!box) return false;
+      w.__benchType(box, '100');
+      return true;
+    });
+    if (!typed) break;
+    await sleep(50);
+    const ms = await scripted(() =>
+      page.evaluate(() => {
+        const w = /** @type {any} */ (window);
+        const card = document.querySelector('.qv-pr-slipcard');
+        const button = card ? w.__benchFind('+ سلفة', card) : null;
+        return button ? w.__benchSettle(() => button.click()) : null;
+      }),
+    );
+    if (ms === null) break;
+    advances.push(ms);
+  }
+  rows.push([names[2], advances.length ? advances : null, advances.length ? undefined : 'n/a (no advance box)']);
+  const boxes = [];
+  for (let i = 0; i < n; i++) {
+    const ms = await scripted(() =>
+      page.evaluate(() => {
+        const w = /** @type {any} */ (window);
+        const box = [...document.querySelectorAll('.qv-pr-salbox input[type="checkbox"]')].find((b) => !(/** @type {HTMLInputElement} */ (b).disabled));
+        return box ? w.__benchSettle(() => /** @type {HTMLInputElement} */ (box).click()) : null;
+      }),
+    );
+    if (ms === null) break;
+    boxes.push(ms);
+  }
+  rows.push([names[3], boxes.length ? boxes : null, boxes.length ? 'ticked and unticked in turn' : 'n/a (no salary box)']);
+  return rows;
+}
+
 async function subScreens(page, doc, n) {
   const counts = new Map();
   for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);
@@ -510,6 +617,138 @@ async function subScreens(page, doc, n) {
   }
   rows.push([statementName, st.length ? st : null, st.length ? 'until every row is drawn' : 'n/a (no statement screen)']);
   await press('إضافة عميل');
+  return rows;
+}
+
+/**
+ * The treasury tab's work: filters (settle of one change, each back to none between runs), the
+ * frame after scrolling to the oldest row, the screen after a saved cashbook movement, and a
+ * custodian renamed from "المسؤولون عن الخزنة" (there and back).
+ * @param {import('playwright-core').Page} page
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function treasuryRows(page, n) {
+  const names = ['treasury search keystroke', 'treasury method filter', 'treasury custodian filter', 'treasury date filter', 'treasury scroll to the oldest row (frame)', 'treasury: screen settled after a saved movement', 'custodian rename (settings)'];
+  const opened = await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    const tab = w.__benchFind('الخزنة');
+    if (!tab) return false;
+    tab.click();
+    return true;
+  });
+  if (!opened) return names.map((x) => [x, null, 'n/a (no treasury tab)']);
+  await page.waitForSelector('.qv-t-row', { timeout: 60_000 }).catch(() => {});
+  await sleep(300);
+  /** @type {[string, number[] | null, string?][]} */
+  const rows = [];
+  /**
+   * One control changed to `value` and back to `none`, timed on the change only.
+   * @param {string} name @param {string} sel @param {string} value @param {string} none
+   */
+  const control = async (name, sel, value, none) => {
+    const xs = [];
+    let unchanged = 0;
+    for (let i = 0; i < n; i++) {
+      const r = /** @type {Settle | null} */ (await page.evaluate(([s, v]) => {
+        const w = /** @type {any} */ (window);
+        const el = /** @type {HTMLInputElement | HTMLSelectElement | null} */ (document.querySelector(s));
+        if (!el) return null;
+        el.focus();
+        return w.__benchSettle(() => {
+          if (el instanceof HTMLSelectElement) {
+            el.value = v;
+            el.dispatchEvent(new Event('change', { bubbles: true }));
+          } else w.__benchType(el, v);
+        });
+      }, [sel, value]));
+      if (!r) return rows.push([name, null, 'n/a (no such control)']);
+      xs.push(r.settle);
+      if (!r.changed) unchanged++;
+      await page.evaluate(([s, v]) => {
+        const w = /** @type {any} */ (window);
+        const el = /** @type {HTMLInputElement | HTMLSelectElement} */ (document.querySelector(s));
+        return w.__benchSettle(() => {
+          if (el instanceof HTMLSelectElement) {
+            el.value = v;
+            el.dispatchEvent(new Event('change', { bubbles: true }));
+          } else w.__benchType(el, v);
+        });
+      }, [sel, none]);
+    }
+    rows.push([name, xs, unchanged ? `${unchanged} of ${n} runs changed nothing on screen` : 'until the rows are drawn']);
+  };
+  await control(names[0], 'input.qv-t-search', 'سلفة', '');
+  await control(names[1], 'select[aria-label="طريقة الدفع"]', 'cheque', '');
+  await control(names[2], 'select[aria-label="المسؤول"]', 'ناجي', '');
+  await control(names[3], 'input[aria-label="من تاريخ"]', new Date(Date.now() - 200 * 86400e3).toISOString().slice(0, 10), '');
+
+  const frames = [];
+  for (let i = 0; i < n; i++) {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await sleep(200);
+    const r = /** @type {Settle} */ (await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      return w.__benchSettle(() => window.scrollTo(0, document.documentElement.scrollHeight), 200);
+    }));
+    frames.push(r.frame);
+  }
+  await page.evaluate(() => window.scrollTo(0, 0));
+  rows.push([names[4], frames, 'from the scroll to the frame after the last change']);
+
+  const hasUp = await page.evaluate(() => typeof (/** @type {any} */ (window).QV_SET) === 'function');
+  if (hasUp) {
+    const xs = [];
+    for (let i = 0; i < n; i++) {
+      const r = /** @type {Settle} */ (await page.evaluate((k) => {
+        const w = /** @type {any} */ (window);
+        return w.__benchSettle(() =>
+          w.QV_SET((/** @type {any} */ d) => ({ ...d, next: d.next + 1, cashbook: [...d.cashbook, { id: d.next, date: new Date().toLocaleDateString('en-CA'), kind: 'out', amount: 10 + k, note: '', cat: 'نقل', who: 'سامح' }] })),
+        );
+      }, i));
+      xs.push(r.settle);
+    }
+    rows.push([names[5], xs]);
+  } else rows.push([names[5], null, 'n/a (no QV_SET)']);
+
+  // The rename, from the settings card: the name box typed and left.
+  const inSettings = await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    w.__benchFind('الإعدادات')?.click();
+    return !!w.__benchFind('الإعدادات');
+  });
+  await sleep(500);
+  const xs = [];
+  let note;
+  for (let i = 0; inSettings && i < n; i++) {
+    const [from, to] = i % 2 === 0 ? ['سامح', 'سامح ب'] : ['سامح ب', 'سامح'];
+    const r = /** @type {Settle | null} */ (await page.evaluate(([a, b]) => {
+      const w = /** @type {any} */ (window);
+      const box = /** @type {HTMLInputElement | null} */ (document.querySelector(`input[aria-label="اسم ${a}"]`));
+      if (!box) return null;
+      box.focus();
+      w.__benchType(box, b);
+      return w.__benchSettle(() => box.blur());
+    }, [from, to]));
+    if (!r) {
+      note = 'n/a (no custodian card)';
+      break;
+    }
+    xs.push(r.settle);
+  }
+  if (xs.length % 2 === 1) {
+    await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const box = /** @type {HTMLInputElement | null} */ (document.querySelector('input[aria-label="اسم سامح ب"]'));
+      if (!box) return;
+      box.focus();
+      w.__benchType(box, 'سامح');
+      box.blur();
+    });
+  }
+  rows.push([names[6], xs.length ? xs : null, xs.length ? 'every invoice, receipt, purchase, payout and cashbook movement' : note ?? 'n/a']);
+  await page.evaluate(() => /** @type {any} */ (window).__benchFind('العملاء')?.click());
+  await sleep(300);
   return rows;
 }
 

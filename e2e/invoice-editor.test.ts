@@ -204,6 +204,7 @@ describe('sales invoice editor', () => {
     await page.getByLabel('النوع').selectOption({ label: 'محاسب (يضيف ويعدل)' });
     await page.getByLabel('اسم المستخدم (حروف إنجليزي وأرقام)').fill('clerk1');
     await page.getByLabel('كلمة السر (8 على الأقل)').fill('password1');
+    await page.getByLabel('كلمة سر المالك (8 على الأقل)').fill('owner-pass-1');
     await page.getByRole('button', { name: 'إنشاء', exact: true }).click();
     await page.getByText('تم إنشاء المستخدم ✓ اعطه الاسم وكلمة السر').waitFor();
     await page.getByRole('button', { name: 'خروج', exact: true }).click();

@@ -162,7 +162,8 @@ describe('local backend in the page', () => {
 describe.skipIf(!process.env.DISPLAY)('local backend in the window', () => {
   it('an over-quota document reaches state.json and comes back after a restart', async () => {
     const home = newHome();
-    const root = prepareRoot(home);
+    // Backed up just now: no automatic backup changes the document under the test's writes.
+    const root = prepareRoot(home, { state: JSON.stringify({ customers: [], invoices: [], bk: { last: new Date().toISOString() } }) });
 
     // One driver per start: it owns one session, and that session the program it launched.
     const open = async () => {

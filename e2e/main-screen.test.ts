@@ -8,6 +8,7 @@ import { launchChromium, readState, startHost, waitFor, type Browsing, type Host
 
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const ADD_ONLY = 'غير مسموح: هذا المستخدم يضيف فقط. التعديل والحذف للمدير';
+const OWNER_PW = 'owner-pass-1';
 
 let host: Host;
 let browser: Browsing;
@@ -28,6 +29,13 @@ async function openMain(width = 1440): Promise<Page> {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width, height: 900 });
   await page.goto(host.url);
+  // Once an account exists the owner signs in like everyone else.
+  await page.locator('.qv-tabs, input[type=password]').first().waitFor();
+  if (await page.locator('input[type=password]').count()) {
+    await signIn(page, 'المالك', OWNER_PW);
+    // After a sign-in with a password the splash waits for its own press.
+    await page.locator('.qv-splash').getByRole('button', { name: 'دخول', exact: true }).click();
+  }
   await page.locator('.qv-tabs').waitFor();
   await page.locator('.qv-splash').waitFor({ state: 'detached' });
   return page;
@@ -55,6 +63,8 @@ async function createUser(page: Page, name: string, role: string) {
   await page.getByLabel('النوع').selectOption({ label: role });
   await page.getByLabel('اسم المستخدم (حروف إنجليزي وأرقام)').fill(name);
   await page.getByLabel('كلمة السر (8 على الأقل)').fill('password1');
+  const owner = page.getByLabel('كلمة سر المالك (8 على الأقل)');
+  if (await owner.count()) await owner.fill(OWNER_PW);
   await page.getByRole('button', { name: 'إنشاء', exact: true }).click();
   await page.getByText('تم إنشاء المستخدم ✓ اعطه الاسم وكلمة السر').waitFor();
   await page.locator('.qv-user-name', { hasText: name }).waitFor();
@@ -108,8 +118,18 @@ describe('main screen', () => {
     });
     expect(res).toEqual({ ok: false, msg: ADD_ONLY });
     await page.locator('.qv-store-msg', { hasText: ADD_ONLY }).waitFor();
-    // Without a stored session the next page opens as the owner again.
+    // Signed out, a reload does not make anyone the owner: only the owner's name and password do.
     await signOut(page);
+    await page.reload();
+    await page.locator('input[type=password]').waitFor();
+    await page.waitForTimeout(1000);
+    expect(await page.locator('.qv-tabs').count()).toBe(0);
+    await page.getByLabel('الإيميل أو اسم المستخدم').fill('المالك');
+    await page.getByLabel('كلمة السر').fill('password1');
+    await page.getByRole('button', { name: 'دخول', exact: true }).click();
+    await page.getByText('تعذر تسجيل الدخول').waitFor();
+    await signIn(page, 'المالك', OWNER_PW);
+    expect(await tabRow(page)).toEqual(ownerTabs);
     await page.close();
   });
 
@@ -126,6 +146,8 @@ describe('main screen', () => {
   });
 
   it('signs out after 60 minutes without input and comes back at the entry splash', async () => {
+    // A factory without accounts, where the owner enters by itself.
+    const open = await startHost();
     const page = await browser.context.newPage();
     await page.clock.install();
     // The local backend's clicker presses "دخول" at once; note that the splash was there.
@@ -134,7 +156,7 @@ describe('main screen', () => {
         if (document.querySelector('.qv-splash')) (window as unknown as { __sawSplash: boolean }).__sawSplash = true;
       }).observe(document, { childList: true, subtree: true });
     });
-    await page.goto(host.url);
+    await page.goto(open.url);
     await page.locator('.qv-tabs').waitFor();
     await page.evaluate(() => ((window as unknown as { __first: boolean }).__first = true));
     await page.clock.runFor(59 * 60_000);
@@ -149,5 +171,6 @@ describe('main screen', () => {
     expect(await page.evaluate(() => (window as unknown as { __first?: boolean }).__first)).toBeUndefined();
     expect(await page.evaluate(() => (window as unknown as { __sawSplash?: boolean }).__sawSplash)).toBe(true);
     await page.close();
+    await open.stop();
   });
 });

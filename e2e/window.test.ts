@@ -1,7 +1,7 @@
 // The real window program (WebKitGTK) under Xvfb: the native quillSave, closing, downloads,
 // addresses handed to the system's browser, and the message when there is no display to show
 // a browser on.
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
@@ -22,21 +22,25 @@ import {
   waitFor,
   type Host,
 } from './harness';
-import { call, freePort, waitForDriver } from './webdriver';
+import { drive as driveWindow, type WindowSession } from './window-session';
+import { hashPassword } from '../web/src/data/local-backend';
 
-const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }] });
+// Backed up just now: no automatic backup downloads into these tests.
+const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }], bk: { last: new Date().toISOString() } });
 const display = Boolean(process.env.DISPLAY);
 
 let host: Host | undefined;
-let driver: ChildProcess | undefined;
-let program: number | undefined; // the window WebKitWebDriver started
+let win: WindowSession | undefined;
 afterEach(async () => {
   await host?.stop();
-  // The driver leaves its window running when it goes, holding a port until Xvfb ends.
-  if (program !== undefined) await endProcess(program);
-  driver?.kill('SIGTERM');
-  host = driver = program = undefined;
+  await win?.end();
+  host = win = undefined;
 });
+
+async function drive(home: string, env: Record<string, string> = {}): Promise<WindowSession> {
+  win = await driveWindow(home, env);
+  return win;
+}
 
 describe.skipIf(!display)('the window', () => {
   test("writes the day's snapshot through the native binding and closes on SIGTERM", async () => {
@@ -56,11 +60,10 @@ describe.skipIf(!display)('the window', () => {
   test('a document stored 100 ms before the close request reaches the state file', async () => {
     const home = newHome();
     const root = prepareRoot(home, { state: DOC });
-    const { run, proc } = await drive(home);
+    const { run, program } = await drive(home);
     const edit = JSON.stringify({ next: 5, customers: [{ id: 1, name: 'مخزن الشرق' }, { id: 4, name: 'جديد' }] });
     await run('localStorage.setItem(arguments[0], arguments[1]); return true;', [DOC_KEY, edit]);
     await sleep(100);
-    const program = Number(readFileSync(`/proc/${proc.pid}/task/${proc.pid}/children`, 'utf8').trim().split(/\s+/)[0]);
     process.kill(program, 'SIGTERM');
     await waitFor(() => readLog(root).includes('WINDOW-CLOSED'), 10_000);
     expect(readState(root)).toBe(edit);
@@ -133,6 +136,45 @@ describe.skipIf(!display)('the window', () => {
   });
 });
 
+describe.skipIf(!display)("the owner's seat in the window", () => {
+  test('with accounts, neither a reload nor signing out makes anyone the owner; the owner signs in by name and password', async () => {
+    const ownerPw = 'owner-pass-1';
+    const users = [
+      { id: 'owner', name: 'المالك', role: 'owner', factory_id: null, pw: await hashPassword(ownerPw), created: '2026-01-01' },
+      { id: 'u1', name: 'viewer1', role: 'viewer', factory_id: null, pw: await hashPassword('password1'), created: '2026-01-01' },
+    ];
+    const home = newHome();
+    prepareRoot(home, { state: JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }], users }) });
+    const w = await drive(home);
+    const signInShown = "return !!document.querySelector('input[type=password]') && !document.querySelector('.qv-tabs')";
+    await w.until(signInShown);
+    // F5: still the sign-in form, also after the entry clicker's time.
+    await w.run('location.reload(); return true;');
+    await sleep(300);
+    await w.until(signInShown);
+    await sleep(1500);
+    expect(await w.run(signInShown)).toBe(true);
+
+    await w.type('.qv-signin input[dir=ltr]:not([type=password])', 'المالك');
+    await w.type('.qv-signin input[type=password]', ownerPw);
+    await w.click('.qv-signin button[type=submit]');
+    await w.until("return !!document.querySelector('.qv-splash')");
+    await w.run("[...document.querySelectorAll('.qv-splash button')].find((b) => b.textContent.trim() === 'دخول').click(); return true;");
+    await w.until("return !!document.querySelector('.qv-tabs')");
+    expect(await w.run("return [...document.querySelectorAll('.qv-tab')].map((t) => t.textContent)")).toContain('الإعدادات');
+
+    await w.run("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'خروج').click(); return true;");
+    await w.until("return !![...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === 'تأكيد')");
+    await w.run("[...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === 'تأكيد').click(); return true;");
+    await w.until(signInShown);
+    await w.run('location.reload(); return true;');
+    await sleep(300);
+    await w.until(signInShown);
+    await sleep(1500);
+    expect(await w.run(signInShown)).toBe(true);
+  });
+});
+
 test('without a display it logs WEBVIEW2-MISSING and tells where to get the browser', async () => {
   // Hosts of tests running beside this one can hold every port for a while: start again then.
   for (const end = Date.now() + 40_000; ; ) {
@@ -155,54 +197,6 @@ test('without a display it logs WEBVIEW2-MISSING and tells where to get the brow
     return;
   }
 });
-
-/**
- * Starts the window through WebKitWebDriver and waits for the bootstrap; run executes a script.
- * Starts again while hosts of tests running beside this one hold every port.
- */
-async function drive(home: string, env: Record<string, string> = {}) {
-  const root = dataRoot(home);
-  const busy = (from: number) => readLog(root).slice(from).includes('LISTEN-ERR');
-  for (const end = Date.now() + 40_000; ; ) {
-    const before = readLog(root).length;
-    const port = await freePort();
-    const proc = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv(home, 'UTC', env), stdio: 'ignore' });
-    driver = proc;
-    const base = `http://127.0.0.1:${port}`;
-    await waitForDriver(base);
-    let failure: unknown;
-    const session = call(base, 'POST', '/session', {
-      capabilities: {
-        alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(BIN, 'zelvar'), args: ['--automation'] } },
-      },
-    }).then(
-      (value) => (value as { sessionId: string }).sessionId,
-      (e: unknown) => void (failure = e),
-    );
-    let settled = false;
-    const refused = (async () => {
-      while (!settled && !busy(before)) await sleep(50);
-    })();
-    const id = await Promise.race([session, refused]);
-    settled = true;
-    if (!id) {
-      if (!busy(before) || Date.now() > end) throw failure ?? new Error('no session');
-      proc.kill('SIGTERM');
-      // The failed start leaves no trace for the test to trip over.
-      writeFileSync(path.join(root, 'logs', 'app.log'), readLog(root).slice(0, before));
-      await sleep(250 + Math.random() * 250);
-      continue;
-    }
-    program = Number(readFileSync(`/proc/${proc.pid}/task/${proc.pid}/children`, 'utf8').trim().split(/\s+/)[0]);
-    const run = (script: string, args: unknown[] = []) =>
-      call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
-    for (let i = 0; (await run('return typeof window.__quillFlush')) !== 'function'; i++) {
-      if (i > 100) throw new Error('the page never ran the bootstrap');
-      await sleep(100);
-    }
-    return { run, proc };
-  }
-}
 
 /**
  * The user's default browser for http(s), as GIO finds it: a desktop file under
@@ -233,17 +227,3 @@ function readOpened(file: string): string[] {
   return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
 }
 
-/** SIGTERM, then SIGKILL after 10 s; done once the process is gone or a zombie. */
-async function endProcess(pid: number): Promise<void> {
-  const alive = () => {
-    try {
-      return !/^\d+ \(.*\) Z /.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
-    } catch {
-      return false;
-    }
-  };
-  if (!alive()) return;
-  process.kill(pid, 'SIGTERM');
-  for (let i = 0; i < 200 && alive(); i++) await sleep(50);
-  if (alive()) process.kill(pid, 'SIGKILL');
-}

@@ -8,7 +8,11 @@ export default defineConfig({
   base: './',
   publicDir: 'public',
   resolve: {
-    alias: [{ find: /^@fontfiles\//, replacement: fileURLToPath(new URL('../node_modules/@fontsource/', import.meta.url)) }],
+    alias: [
+      { find: /^@fontfiles\//, replacement: fileURLToPath(new URL('../node_modules/@fontsource/', import.meta.url)) },
+      // Debian's font packages (fonts-noto-core), installed by ./dev.
+      { find: /^@systemfonts\//, replacement: '/usr/share/fonts/truetype/' },
+    ],
   },
   build: {
     outDir: fileURLToPath(new URL('../build/app', import.meta.url)),

@@ -2,8 +2,9 @@
  * Desktop bootstrap. The host puts this first into the page's head, inside a function
  * that provides `init` (the state file's text at start, or null), `token` (browser
  * mode's save secret, or null) and `app` (true when the page is the program's own browser
- * window, which closes without a last word to the host: every write is pushed at once). It hands the state file's document to the page, mirrors
- * every change of the document to the host through quillSave, and names statement PDFs.
+ * window, which closes without a last word to the host: every write is pushed at once).
+ * It hands the state file's document to the page, mirrors every change of the document to
+ * the host through quillSave, and names statement PDFs.
  *
  * Globals for the page:
  *   window.__quillInit         the state file's text at start, or null. Read only.
@@ -13,7 +14,13 @@
  *   window.__quillFlush()      -> Promise: awaits window.__qvFlush() when the page defines it,
  *                              then pushes the newest document at once; settles when the host
  *                              has answered. The window calls it before closing.
- *   window.__quillIsPdf, window.__quillPdf   the download-naming state (see the end).
+ *   window.__quillIsPdf, window.__quillPdf   the download-naming state (see below).
+ *   window.__quillOutcomes     true in the window, whose host tells how each download and
+ *                              external open ended; false in a browser, which never says.
+ *   window.__quillAwaitOutcome(uri, ms) -> Promise: the host's word on the download of the
+ *                              address uri (or the external open of uri), or null after ms:
+ *                              {kind, uri, ok, name, path} or {kind, uri, ok: false, error}.
+ *   window.__quillOpenFolder() shows the Downloads folder (window only).
  * In browser mode it also defines window.quillSave, posting to the host's save route.
  *
  * Which copy wins: the list "qv-desk-pushed" holds the fingerprints of the last texts this
@@ -347,3 +354,51 @@ document.addEventListener(
   },
   true,
 );
+
+// --- how downloads and external opens ended (the window tells; see the header) ----------
+var folderHandler =
+  window.webkit && window.webkit.messageHandlers ? window.webkit.messageHandlers.quillOpenFolder : undefined;
+window.__quillOutcomes = !!folderHandler;
+var outcomeWaiters = Object.create(null);
+var outcomesHeard = Object.create(null);
+var OUTCOMES_KEPT = 32;
+var heardOrder = [];
+
+window.__quillOutcome = function (outcome) {
+  if (!outcome || typeof outcome.uri !== 'string') return;
+  var waiters = outcomeWaiters[outcome.uri];
+  delete outcomeWaiters[outcome.uri];
+  if (waiters) {
+    for (var i = 0; i < waiters.length; i++) waiters[i](outcome);
+    return;
+  }
+  // Heard before anyone asked: kept a while for a late question.
+  outcomesHeard[outcome.uri] = outcome;
+  heardOrder.push(outcome.uri);
+  if (heardOrder.length > OUTCOMES_KEPT) delete outcomesHeard[heardOrder.shift()];
+};
+
+window.__quillAwaitOutcome = function (uri, ms) {
+  return new Promise(function (resolve) {
+    if (Object.prototype.hasOwnProperty.call(outcomesHeard, uri)) {
+      var heard = outcomesHeard[uri];
+      delete outcomesHeard[uri];
+      resolve(heard);
+      return;
+    }
+    var done = false;
+    var finish = function (value) {
+      if (done) return;
+      done = true;
+      resolve(value);
+    };
+    (outcomeWaiters[uri] = outcomeWaiters[uri] || []).push(finish);
+    setTimeout(function () {
+      finish(null);
+    }, ms);
+  });
+};
+
+window.__quillOpenFolder = function () {
+  if (folderHandler) folderHandler.postMessage('');
+};

@@ -1,4 +1,5 @@
 // The frame around all work: sign-in, the entry splash, the header, the notices and the tabs.
+import { factoryDisplay, PRODUCT_NAME, PRODUCT_SUB } from '../data/brand';
 import { Suspense, useEffect, useMemo, useState } from 'react';
 import { MessageLine } from '../ui/MessageLine';
 import { todayText } from '../data/document';
@@ -12,8 +13,6 @@ import { useStore, useStoreApi } from '../ui/useStore';
 import { DOC_HOOKS, FRAME_SLOTS, TAB_SCREENS, type FrameProps } from './tabs';
 import type { FactoryDoc } from '../data/types';
 
-export const PRODUCT_NAME = 'الزلفار';
-export const PRODUCT_SUB = 'خامات وشاسيهات واسفنج وفوم';
 export const IDLE_LIMIT = 60 * 60 * 1000;
 const IDLE_CHECK = 30 * 1000;
 
@@ -205,9 +204,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
   const Screen = tab ? TAB_SCREENS[tab] : undefined;
   const up = store.up;
   const frame: FrameProps = { doc, up, role: st.role, user: st.user };
-  const brand = doc.brand;
-  const name = brand?.name || PRODUCT_NAME;
-  const sub = brand ? (brand.sub ?? '') : PRODUCT_SUB;
+  const { name, sub, logo } = factoryDisplay(doc);
   const quiet = st.role === 'viewer' || st.role === 'adder';
   const build = useMemo(() => buildLabel(Array.from(document.scripts, (s) => s.src)), []);
 
@@ -250,6 +247,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
               {st.syncing && <span className="qv-faint">جاري الحفظ...</span>}
             </div>
             <div className="qv-tools">
+              <Slot name="palette" props={frame} />
               <Slot name="paperSwitch" props={frame} />
               <Slot name="languageButton" props={frame} />
               <SignOutButton />
@@ -258,7 +256,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
         </header>
       ) : (
         <header className="qv-head qv-brand-head">
-          {brand?.logo && <img src={brand.logo} alt="" className="qv-head-logo" />}
+          {logo && <img src={logo} alt="" className="qv-head-logo" />}
           <div>
             <h1 className="qv-brand">{name}</h1>
             {sub && <div className="qv-sub">{sub}</div>}

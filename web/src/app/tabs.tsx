@@ -4,7 +4,21 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
+import { DERIVED_FIELDS } from '../data/permissions';
 import { PaperSwitch } from '../output/PaperSwitch';
+import { applyInvoiceTemplate, applyPalette } from '../settings/look';
+import { applySignInLook } from '../settings/signInLook';
+import { TickerBar } from '../settings/Ticker';
+import { PaletteButton } from '../settings/PaletteButton';
+import { derivedPurchaseItems } from '../purchases/purchaseItems';
+import { CUSTOMER_SLOTS } from '../sales/customerSlots';
+
+// A purchase's `items` are worked out from its lines by the save; the store's price check
+// accepts them when they are exactly that.
+DERIVED_FIELDS.purchases = { items: derivedPurchaseItems };
+
+CUSTOMER_SLOTS.itemsReport = screen(() => import('../purchases/ItemsReport'), 'CustomersItemsReport');
+import { BackupReminder } from '../backup/BackupReminder';
 
 type Screen = ComponentType<ScreenProps> | LazyExoticComponent<ComponentType<ScreenProps>>;
 
@@ -16,8 +30,11 @@ function screen<K extends string>(load: () => Promise<Record<K, ComponentType<Sc
 /** Tab name → screen. Add one line per built screen. */
 export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
+  'الموردين': screen(() => import('../purchases/SuppliersTab'), 'SuppliersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
+  'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
 /** Everything the frame hands to its slots. */
@@ -33,11 +50,12 @@ export interface FrameProps extends ScreenProps {
  */
 export const FRAME_SLOTS: {
   ticker?: ComponentType<FrameProps>;
+  palette?: ComponentType<FrameProps>;
   paperSwitch?: ComponentType<FrameProps>;
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
@@ -54,4 +72,4 @@ export interface Viewer {
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
   corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [], corrections: [] };
+} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)], corrections: [] };

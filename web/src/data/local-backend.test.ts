@@ -5,6 +5,7 @@ import {
   hashPassword,
   NO_NETWORK,
   OWNER_ACCESS,
+  OWNER_NAME,
   OWNER_REFRESH,
   pwHash,
   readConfig,
@@ -51,6 +52,7 @@ const DATA = 'qv-off-alhilmareg-data';
 const USERS = 'qv-off-alhilmareg-users';
 const api = (path: string) => BACKEND_URL + path;
 const NOW = Date.UTC(2025, 4, 6, 9, 30);
+const OWNER_PW = 'owner-pass-1';
 
 interface SetupOptions {
   storage?: QuotaStorage;
@@ -354,14 +356,14 @@ describe('local users', () => {
     [{ p_name: 'ALI.K', p_password: '12345678' }, USER_MESSAGES.exists],
   ])('create_user %j → %s', async (params, message) => {
     const t = setup();
-    expect((await t.rpc('create_user', { p_name: 'ali.k', p_password: 'abcdefgh' })).body).toEqual({ ok: true });
+    expect((await t.rpc('create_user', { p_name: 'ali.k', p_password: 'abcdefgh', p_owner_password: OWNER_PW })).body).toEqual({ ok: true });
     expect(await t.rpc('create_user', params)).toEqual({ status: 400, body: { message } });
   });
 
   it('creates, lists, deletes and changes passwords, mirroring the list into the document', async () => {
     const t = setup();
     await t.write({ next: 5 });
-    await t.rpc('create_user', { p_name: ' sara_1 ', p_password: 'abcdefgh', p_role: 'viewer', p_factory: '2' });
+    await t.rpc('create_user', { p_name: ' sara_1 ', p_password: 'abcdefgh', p_role: 'viewer', p_factory: '2', p_owner_password: OWNER_PW });
     await t.rpc('create_user', { p_name: 'omar', p_password: 'abcdefgh', p_role: 'owner', p_factory: '' });
     const list = (await t.rpc('list_users', {})).body;
     expect(list).toEqual([
@@ -373,6 +375,7 @@ describe('local users', () => {
     const doc = JSON.parse(t.storage.getItem(DATA)!);
     expect(doc.next).toBe(5);
     expect(doc.users.map((u: { name: string; created: string }) => [u.name, u.created])).toEqual([
+      [OWNER_NAME, '2025-05-06'],
       ['sara_1', '2025-05-06'],
       ['omar', '2025-05-06'],
     ]);
@@ -409,7 +412,7 @@ describe('sign-in', () => {
 
   it('signs a local user in and answers roles for its token', async () => {
     const t = setup();
-    await t.rpc('create_user', { p_name: 'Mona', p_password: 'abcdefgh', p_role: 'adder' });
+    await t.rpc('create_user', { p_name: 'Mona', p_password: 'abcdefgh', p_role: 'adder', p_owner_password: OWNER_PW });
     await t.rpc('create_user', { p_name: 'karim', p_password: 'abcdefgh', p_factory: 4 });
     const s = await signIn(t, 'MONA@zelvar.local', 'abcdefgh');
     expect(s.status).toBe(200);
@@ -418,18 +421,12 @@ describe('sign-in', () => {
     expect((await roles(t, s.body.access_token)).body).toEqual([{ role: 'adder', factory_id: 2 }]);
     const k = await signIn(t, 'karim', 'abcdefgh');
     expect((await roles(t, k.body.access_token)).body).toEqual([{ role: 'accountant', factory_id: 4 }]);
-    expect((await roles(t, OWNER_ACCESS)).body).toEqual([{ role: 'owner', factory_id: 2 }]);
 
     const again = await t.call('/auth/v1/token?grant_type=refresh_token', {
       method: 'POST',
       body: JSON.stringify({ refresh_token: s.body.refresh_token }),
     });
     expect(tokenEmail(again.body.access_token)).toBe('Mona@zelvar.local');
-    const owner = await t.call('/auth/v1/token?grant_type=refresh_token', {
-      method: 'POST',
-      body: JSON.stringify({ refresh_token: OWNER_REFRESH }),
-    });
-    expect(owner.body).toMatchObject({ access_token: OWNER_ACCESS, refresh_token: OWNER_REFRESH, expires_in: 31536000 });
 
     // A removed account keeps neither its role nor a way back in.
     const id = (await t.rpc('list_users', {})).body[0].id;
@@ -448,7 +445,7 @@ describe('sign-in', () => {
     ['', ''],
   ])('refuses %s / %s with 400 and an empty object', async (email, password) => {
     const t = setup();
-    await t.rpc('create_user', { p_name: 'mona', p_password: 'abcdefgh' });
+    await t.rpc('create_user', { p_name: 'mona', p_password: 'abcdefgh', p_owner_password: OWNER_PW });
     expect(await signIn(t, email, password)).toEqual({ status: 400, body: {} });
   });
 
@@ -468,6 +465,73 @@ describe('sign-in', () => {
     expect(JSON.parse(storage.getItem(DATA)!).users[0].pw).toBe(pw);
     expect((await signIn(t, 'hany', 'secret12')).status).toBe(200);
     expect((await signIn(t, 'hany', 'secret13')).status).toBe(400);
+  });
+});
+
+describe("the owner's seat", () => {
+  const SESSION = 'qv-session-v1';
+  const signIn = (t: ReturnType<typeof setup>, email: string, password: string) =>
+    t.call('/auth/v1/token?grant_type=password', { method: 'POST', body: JSON.stringify({ email, password }) });
+  const as = (token: string) => ({ headers: { Authorization: 'Bearer ' + token } });
+  const rolesOf = (t: ReturnType<typeof setup>, token: string) => t.call('/rest/v1/app_roles?select=role,factory_id', as(token));
+  const refresh = (t: ReturnType<typeof setup>, token: string) =>
+    t.call('/auth/v1/token?grant_type=refresh_token', { method: 'POST', body: JSON.stringify({ refresh_token: token }) });
+  const rpcAs = (t: ReturnType<typeof setup>, token: string, name: string, params: unknown) =>
+    t.call('/rest/v1/rpc/' + name, { method: 'POST', body: JSON.stringify(params), ...as(token) });
+
+  it('opens as the owner until the first account, which needs the owner password; then only that password makes the owner', async () => {
+    const t = setup();
+    expect(JSON.parse(t.storage.getItem(SESSION)!).access).toBe(OWNER_ACCESS);
+    expect((await rolesOf(t, OWNER_ACCESS)).body).toEqual([{ role: 'owner', factory_id: 2 }]);
+    expect((await t.rpc('owner_has_password', {})).body).toEqual({ ok: true, set: false });
+
+    expect((await t.rpc('create_user', { p_name: 'mona', p_password: 'abcdefgh' })).body).toEqual({ message: USER_MESSAGES.ownerPassword });
+    expect((await t.rpc('create_user', { p_name: 'mona', p_password: 'abcdefgh', p_owner_password: 'short' })).body).toEqual({
+      message: USER_MESSAGES.ownerPassword,
+    });
+    expect((await t.rpc('list_users', {})).body).toEqual([]);
+    expect((await t.rpc('create_user', { p_name: 'mona', p_password: 'abcdefgh', p_role: 'viewer', p_owner_password: OWNER_PW })).body).toEqual({ ok: true });
+    expect((await t.rpc('list_users', {})).body.map((u: { name: string }) => u.name)).toEqual(['mona']);
+    const stored = JSON.parse(t.storage.getItem(USERS)!).find((u: { id: string }) => u.id === 'owner');
+    expect(stored).toMatchObject({ name: OWNER_NAME, role: 'owner', factory_id: null });
+    expect(stored.pw).toMatch(/^pbkdf2-sha256\$210000\$/);
+
+    // The owner who set it stays the owner on this page; after a reload the pre-made session
+    // is nobody: not by its token, not by its refresh, and it is not made again.
+    expect((await rolesOf(t, OWNER_ACCESS)).body).toEqual([{ role: 'owner', factory_id: 2 }]);
+    const reloaded = setup({ storage: t.storage });
+    expect((await rolesOf(reloaded, OWNER_ACCESS)).body).toEqual([]);
+    expect(await refresh(reloaded, OWNER_REFRESH)).toEqual({ status: 400, body: {} });
+    reloaded.storage.removeItem(SESSION);
+    expect(setup({ storage: t.storage }).storage.getItem(SESSION)).toBeNull();
+
+    expect((await signIn(reloaded, OWNER_NAME, 'wrong-pass')).status).toBe(400);
+    const owner = await signIn(reloaded, OWNER_NAME, OWNER_PW);
+    expect(owner.status).toBe(200);
+    expect((await rolesOf(reloaded, owner.body.access_token)).body).toEqual([{ role: 'owner', factory_id: 2 }]);
+    expect((await rolesOf(reloaded, (await refresh(reloaded, owner.body.refresh_token)).body.access_token)).body).toEqual([
+      { role: 'owner', factory_id: 2 },
+    ]);
+  });
+
+  it('lets only the owner manage accounts, and keeps the owner account out of the list', async () => {
+    const first = setup();
+    await first.rpc('create_user', { p_name: 'mona', p_password: 'abcdefgh', p_role: 'viewer', p_owner_password: OWNER_PW });
+    const t = setup({ storage: first.storage });
+    const viewer = (await signIn(t, 'mona', 'abcdefgh')).body.access_token;
+    const owner = (await signIn(t, OWNER_NAME, OWNER_PW)).body.access_token;
+    const refused = { status: 400, body: { message: USER_MESSAGES.notOwner } };
+    for (const token of [viewer, OWNER_ACCESS]) {
+      expect(await rpcAs(t, token, 'set_owner_password', { p_password: 'taken-over-1' })).toEqual(refused);
+      expect(await rpcAs(t, token, 'create_user', { p_name: 'boss', p_password: 'abcdefgh' })).toEqual(refused);
+      expect(await rpcAs(t, token, 'delete_user', { p_id: 'owner' })).toEqual(refused);
+    }
+    expect((await rpcAs(t, owner, 'delete_user', { p_id: 'owner' })).body).toEqual({ ok: true });
+    expect((await rpcAs(t, owner, 'set_user_password', { p_id: 'owner', p_password: 'abcdefgh' })).body).toEqual({ message: USER_MESSAGES.noUser });
+    expect((await rpcAs(t, owner, 'set_owner_password', { p_password: 'new-owner-2' })).body).toEqual({ ok: true });
+    expect((await signIn(t, OWNER_NAME, OWNER_PW)).status).toBe(400);
+    expect((await signIn(t, OWNER_NAME, 'new-owner-2')).status).toBe(200);
+    expect((await rpcAs(t, owner, 'list_users', {})).body.map((u: { name: string }) => u.name)).toEqual(['mona']);
   });
 });
 

@@ -219,7 +219,16 @@ export const USER_MESSAGES = {
   weak: 'weak password: كلمة السر لازم 8 حروف أو أرقام على الأقل',
   exists: 'exists: الاسم ده موجود بالفعل',
   noUser: 'no such user',
+  ownerPassword: 'owner password: اكتب كلمة سر للمالك (8 على الأقل) قبل أول مستخدم',
+  notOwner: 'not allowed: المالك بس هو اللي يدير المستخدمين',
 };
+
+/**
+ * The owner's own account. Until it has a password the program opens as the owner by itself;
+ * from then on only this name and password make anyone the owner.
+ */
+export const OWNER_NAME = 'المالك';
+export const OWNER_ID = 'owner';
 
 function usersFrom(value: unknown): LocalUserRecord[] {
   if (!Array.isArray(value)) return [];
@@ -468,7 +477,8 @@ export function createLocalBackend(env: BackendEnv) {
 
     onlineFirst = !cfg.localOnly && !cfg.seed && docText === null;
 
-    if (!onlineFirst) {
+    openOwner = !ownerLocked();
+    if (!onlineFirst && openOwner) {
       const session = parse(get(keys.session));
       if (!isObj(session) || !own(session, 'refresh')) {
         setSmall(
@@ -495,6 +505,26 @@ export function createLocalBackend(env: BackendEnv) {
     return [];
   }
 
+  // Whether this page opened as the owner without a password: the owner who sets the password
+  // stays the owner until the page is reloaded.
+  let openOwner = true;
+
+  /** Whether the owner has set a password: then nobody is the owner without it. */
+  function ownerLocked(): boolean {
+    return readUsers().some((u) => u.role === 'owner' && String(u.id) === OWNER_ID && typeof u.pw === 'string' && u.pw !== '');
+  }
+
+  /** Whether a request's bearer is the owner: the owner's own sign-in, or the pre-made session while there is no password. */
+  function isOwner(bearer: string | null): boolean {
+    const email = tokenEmail(bearer);
+    if (email) return findUser(email)?.role === 'owner';
+    return openOwner || !ownerLocked();
+  }
+
+  async function ownerRecord(password: string): Promise<LocalUserRecord> {
+    return { id: OWNER_ID, name: OWNER_NAME, role: 'owner', factory_id: null, pw: await hashPassword(password), created: utcDate() };
+  }
+
   function commitUsers(list: LocalUserRecord[]) {
     setSmall(keys.users, JSON.stringify(list));
     saveLocal({ ...currentDoc(), users: list }, true);
@@ -508,8 +538,18 @@ export function createLocalBackend(env: BackendEnv) {
 
   const utcDate = () => new Date(env.now()).toISOString().slice(0, 10);
 
-  async function rpcLocal(name: string, params: unknown): Promise<Answer> {
+  async function rpcLocal(name: string, params: unknown, bearer: string | null): Promise<Answer> {
     const fail = (message: string) => json({ message }, 400);
+    const manages = ['create_user', 'delete_user', 'set_user_password', 'set_owner_password', 'owner_has_password'];
+    if (manages.includes(name) && !isOwner(bearer)) return fail(USER_MESSAGES.notOwner);
+    if (name === 'owner_has_password') return json({ ok: true, set: ownerLocked() });
+    if (name === 'set_owner_password') {
+      const password = own(params, 'p_password');
+      if (typeof password !== 'string' || password.length < 8) return fail(USER_MESSAGES.weak);
+      const owner = await ownerRecord(password);
+      commitUsers([...readUsers().filter((u) => String(u.id) !== OWNER_ID), owner]);
+      return json({ ok: true });
+    }
     if (name === 'list_users') {
       return json(
         readUsers()
@@ -523,9 +563,19 @@ export function createLocalBackend(env: BackendEnv) {
       if (!/^[A-Za-z0-9._-]{3,}$/.test(uname)) return fail(USER_MESSAGES.badName);
       if (typeof password !== 'string' || password.length < 8) return fail(USER_MESSAGES.weak);
       if (readUsers().some((u) => sameName(u.name, uname))) return fail(USER_MESSAGES.exists);
+      // The first account ends the owner's open door, so the owner's password comes with it.
+      const ownerPw = own(params, 'p_owner_password');
+      const needsOwner = !ownerLocked();
+      if (needsOwner && (typeof ownerPw !== 'string' || ownerPw.length < 8)) return fail(USER_MESSAGES.ownerPassword);
+      const owner = needsOwner ? await ownerRecord(ownerPw as string) : null;
       const pw = await hashPassword(password);
       const users = readUsers();
       if (users.some((u) => sameName(u.name, uname))) return fail(USER_MESSAGES.exists);
+      if (owner) {
+        const i = users.findIndex((u) => String(u.id) === OWNER_ID);
+        if (i >= 0) users.splice(i, 1);
+        users.push(owner);
+      }
       const role = own(params, 'p_role');
       const factory = own(params, 'p_factory');
       const fnum = Number(factory);
@@ -546,14 +596,15 @@ export function createLocalBackend(env: BackendEnv) {
     }
     if (name === 'delete_user') {
       const id = String(own(params, 'p_id'));
-      commitUsers(readUsers().filter((u) => String(u.id) !== id));
+      // The owner's account is not one of the users the screen lists and deletes.
+      commitUsers(readUsers().filter((u) => String(u.id) !== id || String(u.id) === OWNER_ID));
       return json({ ok: true });
     }
     if (name === 'set_user_password') {
       const password = own(params, 'p_password');
       const id = String(own(params, 'p_id'));
       if (typeof password !== 'string' || password.length < 8) return fail(USER_MESSAGES.weak);
-      if (!readUsers().some((u) => String(u.id) === id)) return fail(USER_MESSAGES.noUser);
+      if (id === OWNER_ID || !readUsers().some((u) => String(u.id) === id)) return fail(USER_MESSAGES.noUser);
       const pw = await hashPassword(password);
       const users = readUsers();
       const i = users.findIndex((u) => String(u.id) === id);
@@ -617,7 +668,7 @@ export function createLocalBackend(env: BackendEnv) {
     }
     if (grant === 'refresh_token') {
       const rt = own(body, 'refresh_token');
-      if (rt === OWNER_REFRESH) return json(ownerSession());
+      if (rt === OWNER_REFRESH) return isOwner(null) ? json(ownerSession()) : json({}, 400);
       const email = refreshEmail(rt);
       const user = email ? findUser(email) : undefined;
       if (email && user) return json(userSession(user, email.slice(email.indexOf('@') + 1) || LOGIN_DOMAIN));
@@ -638,6 +689,8 @@ export function createLocalBackend(env: BackendEnv) {
       if (withEmail) row.email = email;
       return json([row]);
     }
+    // The pre-made session is the owner only while the owner has no password.
+    if (!isOwner(null)) return json([]);
     const row: Obj = { role: 'owner', factory_id: cfg.fid };
     if (withEmail) row.email = OWNER_IDENTITY.email;
     return json([row]);
@@ -822,7 +875,7 @@ export function createLocalBackend(env: BackendEnv) {
       case 'rpc': {
         const name = path.slice(path.indexOf('/rest/v1/rpc/') + '/rest/v1/rpc/'.length).split('?')[0];
         const body = parse(await bodyText);
-        return rpcLocal(name, isObj(body) ? body : {});
+        return rpcLocal(name, isObj(body) ? body : {}, bearer);
       }
       case 'token':
         return token(path, parse(await bodyText));

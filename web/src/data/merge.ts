@@ -23,17 +23,17 @@ export const MERGED_COLLECTIONS = [...MAIN_COLLECTIONS, 'rets', 'xst', 'mdisc'] 
 
 const merged = new Set<string>(MERGED_COLLECTIONS);
 
-function asDoc(x: unknown): Doc {
+export function asDoc(x: unknown): Doc {
   return typeof x === 'object' && x !== null && !Array.isArray(x) ? (x as Doc) : {};
 }
 
 // Own properties only: documents come from files and servers, and a key such as "__proto__"
 // or "constructor" must never read or write an object's prototype.
-function own(o: Doc, key: string): unknown {
+export function own(o: Doc, key: string): unknown {
   return Object.hasOwn(o, key) ? o[key] : undefined;
 }
 
-function setOwn(o: Doc, key: string, value: unknown): void {
+export function setOwn(o: Doc, key: string, value: unknown): void {
   Object.defineProperty(o, key, { value, writable: true, enumerable: true, configurable: true });
 }
 

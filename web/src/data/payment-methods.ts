@@ -16,9 +16,21 @@ export const PAYMENT_METHODS: readonly { key: PaymentMethod; label: string; titl
 /** Custodians while the factory has not named its own. */
 export const DEFAULT_CUSTODIANS: readonly string[] = ['سامح', 'ناجي', 'رامي', 'أخرى'];
 
-/** The factory's custodians, or the default list while `whos` is absent or empty. */
+const custodianCache = new WeakMap<readonly unknown[], readonly string[]>();
+
+/**
+ * The factory's custodians, or the default list while `whos` is absent or empty. A damaged list
+ * reads clean: entries that are not text or are blank are skipped, a repeated name counts once.
+ * The same list comes back while `whos` is the same array.
+ */
 export function custodians(doc: FactoryDoc): readonly string[] {
-  const list = Array.isArray(doc.whos) ? doc.whos.filter((w): w is string => typeof w === 'string' && w !== '') : [];
+  const whos: unknown = doc.whos;
+  if (!Array.isArray(whos)) return DEFAULT_CUSTODIANS;
+  let list = custodianCache.get(whos);
+  if (!list) {
+    list = [...new Set(whos.filter((w): w is string => typeof w === 'string' && w.trim() !== ''))];
+    custodianCache.set(whos, list);
+  }
   return list.length ? list : DEFAULT_CUSTODIANS;
 }
 

@@ -208,6 +208,14 @@ function allowedPrices(o: FactoryDoc): Set<number> {
 const DOC_COLLECTIONS = ['invoices', 'quotes', 'purchases', 'rets'] as const;
 
 /**
+ * Fields a save derives from a record's other fields (a purchase's `items` from its `lines`): the
+ * prices in them are figures worked out from prices already checked, not prices set by hand, so
+ * such a field passes when it equals what its rule derives, and is checked as usual otherwise.
+ * The module owning the record registers its rule.
+ */
+export const DERIVED_FIELDS: Partial<Record<(typeof DOC_COLLECTIONS)[number], Record<string, (rec: Rec) => unknown>>> = {};
+
+/**
  * Whether a change keeps prices and discounts as a user without the price permission (`mayPrice`)
  * or the discount permission (`mayDisc`) must: only values the old document already knew.
  */
@@ -257,6 +265,7 @@ export function pricesAllowed(o: FactoryDoc, n: FactoryDoc, mayPrice: boolean, m
   };
   for (const key of DOC_COLLECTIONS) {
     if (n[key] === o[key]) continue;
+    const derived = DERIVED_FIELDS[key];
     for (const { was, rec: r } of diffRecords(o[key], n[key]).changed) {
       if (was && json(was) === json(r)) continue;
       if (!mayDisc && num(r.disc) !== 0) {
@@ -265,6 +274,8 @@ export function pricesAllowed(o: FactoryDoc, n: FactoryDoc, mayPrice: boolean, m
       }
       for (const [k, x] of Object.entries(r)) {
         if (k === 'disc') continue;
+        const derive = derived?.[k];
+        if (derive && json(derive(r)) === json(x)) continue;
         if (k === 'price' && !priceOk(x)) return false;
         if (!inner(x)) return false;
       }

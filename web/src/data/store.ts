@@ -70,8 +70,6 @@ export const DEPLOYMENT = {
 
 export const SESSION_KEY = 'qv-session-v1';
 const FID_KEY = 'qv-fid';
-const LOGO_KEY = 'qv-login-logo';
-const SOC_KEY = 'qv-soc';
 const LOGIN_SENT_KEY = 'qv-login-sent';
 
 export const SAVE_DELAY = 1500;
@@ -245,9 +243,13 @@ export interface Store {
   listPresence(): Promise<unknown[]>;
   listActivity(): Promise<unknown[]>;
   listUsers(): Promise<unknown[]>;
-  addUser(name: string, password: string, role: string, factory: number | null): Promise<unknown>;
+  /** The first account needs the owner's password too (ownerPassword), unless the owner has one. */
+  addUser(name: string, password: string, role: string, factory: number | null, ownerPassword?: string): Promise<unknown>;
   delUser(id: string): Promise<unknown>;
   setUserPw(id: string, password: string): Promise<unknown>;
+  /** Whether the owner signs in with a password (no longer enters by itself). */
+  ownerHasPassword(): Promise<boolean>;
+  setOwnerPw(password: string): Promise<unknown>;
   /** Stops the store's timers (tests, page teardown). */
   stop(): void;
 }
@@ -370,20 +372,6 @@ export function createStore(env: StoreEnv): Store {
     if (view !== state.data) set({ data: view });
   }
 
-  function copyForSignIn(doc: FactoryDoc) {
-    const logo = doc.loginLogo;
-    if (typeof logo === 'string' && logo && read(env.local, LOGO_KEY) !== logo) write(env.local, LOGO_KEY, logo);
-    const soc: Record<string, string> = {};
-    if (isObj(doc.soc)) {
-      for (const k of ['x', 'ig', 'fb', 'wa']) {
-        const v = doc.soc[k];
-        if (typeof v === 'string' && v.trim()) soc[k] = v.trim();
-      }
-    }
-    const text = JSON.stringify(soc);
-    if (read(env.local, SOC_KEY) !== text) write(env.local, SOC_KEY, text);
-  }
-
   async function loadRoles(tok: string) {
     const rows = await backend.roles(tok);
     if (!rows.length) throw new Error(MSG.noAccess);
@@ -414,7 +402,6 @@ export function createStore(env: StoreEnv): Store {
     version = row.version;
     base = normalizeDoc(row.data);
     publishView();
-    copyForSignIn(base);
   }
 
   function clearSaveTimer() {
@@ -750,10 +737,21 @@ export function createStore(env: StoreEnv): Store {
     listPresence: async () => asList(await call('list_presence')),
     listActivity: async () => asList(await call('list_activity', { p_limit: 300 })),
     listUsers: async () => asList(await call('list_users')),
-    addUser: (name, password, r, factory) =>
-      call('create_user', { p_name: name, p_password: password, p_role: r, p_factory: factory }),
+    addUser: (name, password, r, factory, ownerPassword) =>
+      call('create_user', {
+        p_name: name,
+        p_password: password,
+        p_role: r,
+        p_factory: factory,
+        ...(ownerPassword === undefined ? {} : { p_owner_password: ownerPassword }),
+      }),
     delUser: (id) => call('delete_user', { p_id: id }),
     setUserPw: (id, password) => call('set_user_password', { p_id: id, p_password: password }),
+    ownerHasPassword: async () => {
+      const r = await call('owner_has_password');
+      return Boolean(r && typeof r === 'object' && (r as { set?: unknown }).set === true);
+    },
+    setOwnerPw: (password) => call('set_owner_password', { p_password: password }),
     stop() {
       stopTimers();
       clearSaveTimer();

@@ -52,11 +52,21 @@ export interface Payout extends LooseRecord, PaymentFields {
 
 export interface CashMovement extends LooseRecord, PaymentFields {
   date?: string;
+  /** "in" or "out" */
+  kind?: string;
   amount?: number;
   cat?: string;
   note?: string;
   custId?: number;
+  /** payer's name of money in without a customer */
+  from?: string;
   suppId?: number;
+  /** the worker of an advance or a salary */
+  empId?: number;
+  /** start of the pay period a salary payment settles (written by the payroll) */
+  sal?: string;
+  /** the instalment plan an advance opened (written by the payroll) */
+  planId?: number;
 }
 
 export interface Employee extends LooseRecord {
@@ -108,6 +118,8 @@ export interface Brand {
   logo?: string;
   logo2?: string;
   logos?: unknown;
+  /** invoice layout: absent for the standard one, "tobrin" or "velka" */
+  template?: string;
 }
 
 export interface BackupSettings {

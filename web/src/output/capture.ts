@@ -2,10 +2,18 @@
 
 import { CAPTURE_HOLDER, StyleLog, isStatement, sleep } from './dom';
 import { htmlToImage, loadLibs } from './libs';
+import { rowSource } from './rows';
 import { planPages, PIXEL_RATIO, type Measures } from './slice';
 
 /** Width of the statement document and of invoice sheets in an export: 190 mm. */
 export const DOC_WIDTH = 718;
+
+/** Image height (px) that every browser's canvas can still hold. */
+const MAX_CANVAS = 32000;
+/** Rows beyond which a single image could not hold the table anyway. */
+const WHOLE_ROWS = 1500;
+/** Why a very long document has no single image; its PDF has pages. */
+export const TOO_LONG = 'الكشف أطول من صورة واحدة، ابعته PDF';
 
 export interface Captured {
   /** PNG data address */
@@ -82,7 +90,19 @@ export function measure(root: HTMLElement): { height: number; measures: Measures
   }
 }
 
-const notNoPrint = (n: HTMLElement): boolean => !(n.classList && n.classList.contains('no-print'));
+export const notNoPrint = (n: HTMLElement): boolean => !(n.classList && n.classList.contains('no-print'));
+
+/**
+ * The off-screen holder of a copy being captured. Fixed to the view, so however far out it lies
+ * it never widens the page (an absolutely placed box would: the page could then be swiped away).
+ */
+export function makeHolder(): HTMLElement {
+  const holder = document.createElement('div');
+  holder.className = CAPTURE_HOLDER;
+  holder.setAttribute('aria-hidden', 'true');
+  holder.style.cssText = 'position:fixed;left:-20000px;top:0;width:820px;overflow:visible;pointer-events:none;';
+  return holder;
+}
 
 /**
  * Captures an invoice sheet or a statement-type document as a PNG at the document width, from
@@ -90,13 +110,21 @@ const notNoPrint = (n: HTMLElement): boolean => !(n.classList && n.classList.con
  */
 export async function capture(doc: HTMLElement): Promise<Captured> {
   await loadLibs(false);
-  const holder = document.createElement('div');
-  holder.className = CAPTURE_HOLDER;
-  holder.setAttribute('aria-hidden', 'true');
-  holder.style.cssText =
-    'position:fixed;left:-20000px;top:0;width:820px;overflow:visible;pointer-events:none;';
+  const holder = makeHolder();
   const clone = doc.cloneNode(true) as HTMLElement;
   clone.removeAttribute('id');
+  const source = rowSource(doc);
+  if (source) {
+    // One image of the whole document: every row in place of the window drawn on screen.
+    if (source.count > WHOLE_ROWS) throw new Error(TOO_LONG);
+    const table = [...clone.querySelectorAll('table')].find((t) => t.tHead);
+    if (table) {
+      for (const b of [...table.tBodies]) b.remove();
+      const body = document.createElement('tbody');
+      body.append(...source.rows(0, source.count));
+      table.appendChild(body);
+    }
+  }
   holder.appendChild(clone);
   document.body.appendChild(holder);
   const log = new StyleLog();
@@ -121,6 +149,7 @@ export async function capture(doc: HTMLElement): Promise<Captured> {
     for (const w of clone.querySelectorAll<HTMLElement>('.qv-scroll')) log.set(w, 'overflow', 'visible');
     await sleep(60);
     const { height, measures } = measure(clone);
+    if (height * PIXEL_RATIO > MAX_CANVAS) throw new Error(TOO_LONG);
     const url = await htmlToImage().toPng(clone, {
       pixelRatio: PIXEL_RATIO,
       backgroundColor: '#ffffff',

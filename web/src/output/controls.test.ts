@@ -64,7 +64,9 @@ describe('send bar', () => {
       ['إرسال صورة', true],
       ['...', true],
     ]);
-    expect(calls).toEqual([['export', sheet, 'pdf', { docName: 'فاتورة-12', phone: '0101' }]]);
+    expect(calls).toEqual([
+      ['export', sheet, 'pdf', { docName: 'فاتورة-12', phone: '0101', signal: expect.any(AbortSignal), onProgress: expect.any(Function) }],
+    ]);
     await act(async () => finish(null));
     expect(buttons().map((b) => [b.textContent, b.disabled])).toEqual([
       ['إرسال صورة', false],

@@ -1,25 +1,71 @@
 // The controls screens place beside a document: print button, send bar, PDF button and the
 // form document's print button. The document's kind (its marker classes) decides what runs.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { ProgressBar } from '../ui/ProgressBar';
 import { isExportDoc, isStatement } from './dom';
 import type { FormValues } from './formdoc';
 import { install } from './install';
 import { latinBase } from './names';
+import type { PageProgress } from './pager';
+
+/** What a long print or export shows while its pages are made. */
+export const PAGES_LABEL = 'تجهيز الصفحات';
+
+/** Progress of a long output and its cancel; `start` gives the signal and the progress callback. */
+function useOutputProgress() {
+  const [progress, setProgress] = useState<PageProgress | null>(null);
+  const abort = useRef<AbortController | null>(null);
+  useEffect(() => () => abort.current?.abort(), []);
+  const start = () => {
+    abort.current?.abort();
+    const c = new AbortController();
+    abort.current = c;
+    return {
+      signal: c.signal,
+      onProgress: (p: PageProgress) => {
+        if (!c.signal.aborted) setProgress(p);
+      },
+    };
+  };
+  const end = () => {
+    abort.current = null;
+    setProgress(null);
+  };
+  const bar =
+    progress && progress.total > 1 ? (
+      <ProgressBar label={PAGES_LABEL} done={progress.done} total={progress.total} onCancel={() => abort.current?.abort()} />
+    ) : null;
+  return { start, end, bar };
+}
 
 type GetDoc = () => HTMLElement | null;
 
 export function PrintButton({ getDoc, multi = false, label = '🖨 طباعة' }: { getDoc: GetDoc; multi?: boolean; label?: string }) {
+  const { start, end, bar } = useOutputProgress();
+  const running = useRef(false);
   const press = () => {
     const doc = getDoc();
     if (!doc) return;
     const out = install();
-    if (isStatement(doc)) void out.rasterPrint();
-    else out.printDocument(doc, multi);
+    if (!isStatement(doc)) {
+      out.printDocument(doc, multi);
+      return;
+    }
+    // A second press while the pages are made changes nothing.
+    if (running.current) return;
+    running.current = true;
+    void Promise.resolve(out.rasterPrint(start())).finally(() => {
+      running.current = false;
+      end();
+    });
   };
   return (
-    <button type="button" className="qv-btn no-print" onClick={press}>
-      {label}
-    </button>
+    <>
+      <button type="button" className="qv-btn no-print" onClick={press}>
+        {label}
+      </button>
+      {bar}
+    </>
   );
 }
 
@@ -55,14 +101,19 @@ export interface SendBarProps {
 export function SendBar({ getDoc, docName, phone, before, after, below }: SendBarProps) {
   const { busy, run } = useBusy();
   const [note, setNote] = useState('');
+  const { start, end, bar } = useOutputProgress();
   const send = (format: 'png' | 'pdf') =>
     run(format, async () => {
       const doc = getDoc();
       if (!doc) return;
       setNote('');
       const out = install();
-      if (isExportDoc(doc)) await out.exportDocument(doc, format, { docName, phone: phone ?? '' });
-      else setNote(await out.snapshot(doc, latinBase(docName), format, { title: docName }));
+      try {
+        if (isExportDoc(doc)) await out.exportDocument(doc, format, { docName, phone: phone ?? '', ...start() });
+        else setNote(await out.snapshot(doc, latinBase(docName), format, { title: docName }));
+      } finally {
+        end();
+      }
     });
   return (
     <div className="qv-sendwrap no-print">
@@ -76,6 +127,7 @@ export function SendBar({ getDoc, docName, phone, before, after, below }: SendBa
         </button>
         {after}
       </div>
+      {bar}
       {below}
       <div className="qv-note">{note}</div>
     </div>

@@ -9,8 +9,10 @@ import { jsPdf, LibLoadError, loadLibs } from './libs';
 import { cleanFileName, invoiceFileName, statementFileName } from './names';
 import { chatAddress, waNumber } from './phone';
 import { PDF_CREATOR } from './settings';
+import { eachPage, hasRowSource, OutputCancelled, type PageProgress } from './pager';
 import { DOC_PROPORTION } from './slice';
-import { showToast } from './toast';
+import { hostReports, openDownloads, openedOutside, saveFile, SAVE_FAILED, type SaveOutcome } from './save';
+import { showToast, type ToastPart } from './toast';
 
 export interface Chat {
   number: string;
@@ -75,32 +77,46 @@ export function chatFor(doc: HTMLElement, phone?: string): Chat {
 }
 
 /** Downloads a file through an object address and a hidden link, both removed after a while. */
-export function download(file: Blob, name: string, keepMs: number): void {
-  const url = URL.createObjectURL(file);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  a.style.display = 'none';
-  document.body.appendChild(a);
-  a.click();
-  setTimeout(() => {
-    a.remove();
-    URL.revokeObjectURL(url);
-  }, keepMs);
+export function download(file: Blob, name: string, keepMs: number): Promise<SaveOutcome> {
+  return saveFile(file, name, keepMs);
 }
 
 /** Several files one after another: WebKit keeps only the last of downloads started together. */
 export async function downloadEach(files: readonly File[], keepMs: number, gapMs = 400): Promise<void> {
   for (let i = 0; i < files.length; i++) {
     if (i > 0) await new Promise((resolve) => setTimeout(resolve, gapMs));
-    download(files[i], files[i].name, keepMs);
+    void download(files[i], files[i].name, keepMs);
   }
 }
 
-/** Downloads first (opening the chat first makes browsers block the download), then the chat. */
-export function deliver(file: Blob, name: string, doc: HTMLElement | null, chat?: Chat): void {
+/** The toast's texts after a send, by what became of the file and of the chat. */
+export function deliveryToast(saved: string, to: Chat, opened: 'blocked' | 'failed' | 'opened', inWindow: boolean): { parts: ToastPart[]; seconds: number } {
+  const folder: ToastPart[] = inWindow ? [{ button: 'فتح المجلد', onClick: openDownloads }] : [];
+  const retry: ToastPart = { link: 'افتح واتساب', href: to.url };
+  if (opened === 'blocked') return { parts: ['نزّلنا «', saved, '» — المتصفح منع فتح واتساب لوحده، دوس هنا:', retry, ...folder], seconds: 20 };
+  if (opened === 'failed')
+    return {
+      parts: ['نزّلنا «', saved, '» في مجلد التنزيلات، لكن ما قدرناش نفتح واتساب على الجهاز ده — افتحه بنفسك واسحب الملف على الشات:', retry, ...folder],
+      seconds: 20,
+    };
+  // The window knows where the file went and can show the folder; a browser keeps its own place.
+  const where: ToastPart[] = inWindow ? [' الملف في مجلد التنزيلات.', ...folder] : [];
+  if (to.number) return { parts: ['نزّلنا «', saved, '» وفتحنا شات العميل — اسحب الملف على الشات', ...where], seconds: 12 };
+  return { parts: ['مفيش رقم محفوظ للعميل — نزّلنا «', saved, '» وفتحنا واتساب، اختار الشات واسحب الملف', ...where], seconds: 12 };
+}
+
+/**
+ * Downloads first (opening the chat first makes browsers block the download), then the chat.
+ * The toast names the file as it was saved; in the window, whose host tells how the download
+ * and the opening of the chat ended, a failure of either is said instead of success.
+ */
+export async function deliver(file: Blob, name: string, doc: HTMLElement | null, chat?: Chat): Promise<void> {
   const to = chat ?? (doc ? chatFor(doc) : { number: '', name: '', url: chatAddress('') });
-  download(file, name, 5000);
+  const saved = await download(file, name, 5000);
+  if (!saved.ok) {
+    showToast([SAVE_FAILED], 12);
+    return;
+  }
   let opened: Window | null = null;
   try {
     opened = window.open(to.url, '_blank');
@@ -108,16 +124,10 @@ export function deliver(file: Blob, name: string, doc: HTMLElement | null, chat?
   } catch {
     opened = null;
   }
-  if (!opened) {
-    showToast(
-      ['نزّلنا «', name, '» — المتصفح منع فتح واتساب لوحده، دوس هنا:', { link: 'افتح واتساب', href: to.url }],
-      20,
-    );
-  } else if (to.number) {
-    showToast(['نزّلنا «', name, '» وفتحنا شات العميل — اسحب الملف على الشات'], 12);
-  } else {
-    showToast(['مفيش رقم محفوظ للعميل — نزّلنا «', name, '» وفتحنا واتساب، اختار الشات واسحب الملف'], 12);
-  }
+  const outside = opened ? await openedOutside(to.url) : null;
+  const state = !opened ? 'blocked' : outside === false ? 'failed' : 'opened';
+  const { parts, seconds } = deliveryToast(saved.name, to, state, hostReports());
+  showToast(parts, seconds);
 }
 
 /** A jsPDF document of the page images: always portrait, 10 mm margins, one size for all. */
@@ -162,6 +172,33 @@ export interface ExportOptions {
   docName?: string;
   phone?: string;
   chat?: Chat;
+  /** a long document's PDF is made page by page: its progress, and a way to stop it */
+  signal?: AbortSignal;
+  onProgress?: (p: PageProgress) => void;
+}
+
+const pngUrl = (canvas: HTMLCanvasElement): string => canvas.toDataURL('image/png');
+
+/**
+ * The PDF of a document whose rows come from a source, one page at a time: each page image goes
+ * into the PDF as soon as it is made, so only one is ever held.
+ */
+async function pagedPdf(doc: HTMLElement, name: string, opts: ExportOptions): Promise<Blob> {
+  const paper = readPaperSetting().paper;
+  const JsPdf = jsPdf();
+  let pdf: JsPdfDoc | null = null;
+  // Pages of a cut are all of one size, so each page's own fit is the fit of them all.
+  await eachPage(doc, { proportion: DOC_PROPORTION, signal: opts.signal, onProgress: opts.onProgress }, (canvas) => {
+    const lay = exportLayout([{ w: canvas.width, h: canvas.height }], paper);
+    if (!pdf) pdf = new JsPdf({ unit: 'mm', format: [lay.pageW, lay.pageH], orientation: 'portrait', compress: true });
+    else pdf.addPage([lay.pageW, lay.pageH], 'portrait');
+    const p = lay.pages[0];
+    pdf.addImage(pngUrl(canvas), 'PNG', p.x, p.y, p.w, p.h, undefined, 'FAST');
+  });
+  const done = pdf as JsPdfDoc | null;
+  if (!done) throw new Error('no pages');
+  if (name) done.setProperties({ title: name, subject: name, creator: PDF_CREATOR });
+  return done.output('blob');
 }
 
 /**
@@ -176,8 +213,13 @@ export async function exportDocument(doc: HTMLElement, format: 'png' | 'pdf', op
     const chat = opts.chat ?? chatFor(doc, opts.phone);
     const name = fileNameFor(doc, opts.docName);
     await loadLibs(format === 'pdf');
-    const cap = await capture(doc);
     let file: File;
+    if (format === 'pdf' && hasRowSource(doc)) {
+      file = new File([await pagedPdf(doc, name, opts)], `${name}.pdf`, { type: 'application/pdf' });
+      deliver(file, file.name, doc, chat);
+      return file;
+    }
+    const cap = await capture(doc);
     if (format === 'png') {
       file = new File([dataUrlBlob(cap.url, 'image/png')], `${name}.png`, { type: 'image/png' });
     } else {
@@ -187,10 +229,11 @@ export async function exportDocument(doc: HTMLElement, format: 'png' | 'pdf', op
       const blob = pdf.output('blob');
       file = new File([blob], `${name}.pdf`, { type: 'application/pdf' });
     }
-    deliver(file, file.name, doc, chat);
+    await deliver(file, file.name, doc, chat);
     return file;
   } catch (e) {
-    window.alert(failureText(e));
+    // A cancelled export leaves nothing behind and needs no word.
+    if (!(e instanceof OutputCancelled)) window.alert(failureText(e));
     return null;
   } finally {
     busy = false;

@@ -1,7 +1,9 @@
 // The printed documents of the customer-return and sales-statement forms, built from the
 // values on the form. Pure: the form hands its values, the page renders the model as text.
 
+import { factoryDisplay, statementLogo } from '../data/brand';
 import { moneyText } from '../data/money';
+import type { FactoryDoc } from '../data/types';
 
 export type Lang = 'ar' | 'en';
 
@@ -151,9 +153,8 @@ export function formDocModel(values: FormValues, factory: FactoryHead, lang: Lan
 }
 
 /** The head of a form document: the factory's name and its statement logo, else its main logo. */
-export function factoryHead(doc: { brand?: { name?: string; logo?: string; logo2?: string } } | null | undefined): FactoryHead {
-  const brand = doc?.brand;
-  const name = brand?.name?.trim() || 'الزلفار';
-  const logo = brand?.logo2 || brand?.logo || '';
-  return /^data:image\//.test(logo) ? { name, logo } : { name };
+export function factoryHead(doc: Pick<FactoryDoc, 'brand'> | null | undefined): FactoryHead {
+  const { name } = factoryDisplay(doc);
+  const logo = statementLogo(doc);
+  return logo ? { name, logo } : { name };
 }

@@ -6,6 +6,8 @@ import type { jsPDF as JsPdf } from 'jspdf';
 export interface HtmlToImage {
   toPng(node: HTMLElement, options?: Options): Promise<string>;
   toJpeg(node: HTMLElement, options?: Options): Promise<string>;
+  toCanvas(node: HTMLElement, options?: Options): Promise<HTMLCanvasElement>;
+  getFontEmbedCSS?(node: HTMLElement, options?: Options): Promise<string>;
 }
 
 export interface JsPdfModule {

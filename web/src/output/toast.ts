@@ -32,13 +32,23 @@ function toastEl(): HTMLElement {
   return el;
 }
 
-/** Shows the notice: texts as text, an optional link, for the given seconds. */
-export function showToast(parts: (string | { link: string; href: string })[], seconds: number): HTMLElement {
+export type ToastPart = string | { link: string; href: string } | { button: string; onClick: () => void };
+
+/** Shows the notice: texts as text, optional links and buttons, for the given seconds. */
+export function showToast(parts: ToastPart[], seconds: number): HTMLElement {
   const el = toastEl();
   el.replaceChildren();
   for (const p of parts) {
     if (typeof p === 'string') {
       el.appendChild(document.createTextNode(p));
+    } else if ('button' in p) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = p.button;
+      b.style.cssText =
+        'margin-inline-start:10px;padding:2px 10px;border:1px solid #93c5fd;border-radius:8px;background:transparent;color:#93c5fd;font:inherit;cursor:pointer';
+      b.addEventListener('click', p.onClick);
+      el.appendChild(b);
     } else {
       const a = document.createElement('a');
       a.href = p.href;

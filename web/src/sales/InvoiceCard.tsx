@@ -10,7 +10,7 @@ import { MessageLine, badNote, type Note } from '../ui/MessageLine';
 import { PaymentPicker } from '../ui/PaymentPicker';
 import { TwoPressDelete } from '../ui/TwoPressDelete';
 import { customerById } from './customers';
-import { discardAllDrafts } from './drafts';
+import { discardDraft } from './drafts';
 import { recordById } from '../parties/indexes';
 import { invoiceLabel, invoiceNoText, invoiceTotal, isDeliveryNote, isPaidRemainder, seriesOf, unpaidRemainder } from './invoice';
 import { InvoiceEditor } from './InvoiceEditor';
@@ -187,7 +187,7 @@ export function SavedInvoice({ doc, up, invId, onNew, onDone, perms }: SavedInvo
               type="button"
               className="qv-btn"
               onClick={() => {
-                discardAllDrafts();
+                discardDraft('sale');
                 onNew();
               }}
             >

@@ -1,16 +1,17 @@
 // The sales invoice editor: a new invoice of one tab's series, or a saved invoice opened for
 // editing. The form lives here, not in the document, so typing in a line touches no collection;
 // only the phone, a new customer, a new item and the save go through `up`.
+import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
-import type { ScreenProps } from '../data/screen';
+import type { Change, ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import { PaymentPicker } from '../ui/PaymentPicker';
 import { addCustomer, customerById, customerCode, isOverLimit } from './customers';
-import { discardAllDrafts, discardDraft, getDraft, putDraft } from './drafts';
-import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num } from './invoice';
+import { discardDraft, getDraft, putDraft, type DraftKind } from './drafts';
+import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num, seriesOf } from './invoice';
 import {
   appendLine,
   buildInvoice,
@@ -18,7 +19,6 @@ import {
   changedFromTier,
   chooseCustomer,
   customerSuggestions,
-  DEFAULT_ITEM_CODES,
   emptyForm,
   enterMove,
   formFromInvoice,
@@ -37,7 +37,8 @@ import {
   type LineForm,
 } from './invoiceForm';
 import { addNamedItems, CUBIC_METRE, priceText } from './items';
-import { customerBalance } from '../parties/ledger';
+import { customerBalance, supplierBalance } from '../parties/ledger';
+import { offersNewParty, partyById, partyCodeNumber, partySuggestions, setPartyPhone, type PartyRecord } from '../parties/parties';
 import { custodians } from '../data/payment-methods';
 import { ProfitPanel } from './ProfitPanel';
 import type { Customer, Invoice, InvoiceLine, Series } from '../data/records';
@@ -45,8 +46,33 @@ import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 import './invoice-editor.css';
 
+/** The figures of the form that the editor shows, whatever kind of record it writes. */
+export interface EditorFigures {
+  total: number;
+  volume: number;
+  prev: number;
+  paidNow: number;
+  account: number;
+  party?: PartyRecord;
+  savable: boolean;
+}
+
+/**
+ * An editor writing another record than a sales invoice (a supplier's invoice): its side, its
+ * draft, its figures and its save come from the module that owns the record.
+ */
+export interface EditorKind {
+  side: 'suppliers';
+  draft: DraftKind;
+  figures: (doc: FactoryDoc, form: InvoiceForm, today: string) => EditorFigures;
+  save: (form: InvoiceForm, today: string) => Change;
+  addParty: (name: string) => Change;
+}
+
 export interface InvoiceEditorProps extends ScreenProps {
   series: Series;
+  /** another kind of record than a sales invoice; without it the editor writes a sale */
+  kind?: EditorKind;
   /** the saved invoice to edit; without it the editor writes a new one */
   editing?: Invoice;
   perms?: Partial<SalesPerms>;
@@ -60,12 +86,17 @@ export interface InvoiceEditorProps extends ScreenProps {
 const NO_PRICE = 'غير مسموح بتعديل الأسعار';
 const NO_DISC = 'غير مسموح بتعديل الخصومات';
 
-/** The restored draft, unless its customer has gone meanwhile. */
-function initialForm(doc: FactoryDoc, series: Series, editing: Invoice | undefined): InvoiceForm {
+/** The restored draft, unless its party has gone meanwhile. */
+function initialForm(doc: FactoryDoc, series: Series, editing: Invoice | undefined, kind: EditorKind | undefined): InvoiceForm {
   if (editing) return formFromInvoice(doc, editing);
-  const draft = getDraft<InvoiceForm>('sale');
-  if (draft && (draft.custId === undefined || customerById(doc, draft.custId))) return draft;
-  return emptyForm(doc, DEFAULT_ITEM_CODES[series]);
+  const draft = getDraft<InvoiceForm>(kind ? kind.draft : 'sale');
+  const exists = (id: number) => (kind ? partyById(doc, kind.side, id) : customerById(doc, id));
+  if (draft && (draft.custId === undefined || exists(draft.custId))) return draft;
+  return freshForm(doc, series, kind);
+}
+
+function freshForm(doc: FactoryDoc, series: Series, kind: EditorKind | undefined): InvoiceForm {
+  return kind ? emptyForm(doc, '', 'purchase') : emptyForm(doc, tabDefaultCode(series));
 }
 
 function unitLabel(rec: InvoiceLine): string {
@@ -183,17 +214,21 @@ function SumCell({ label, figure, unit, account }: { label: string; figure: stri
   );
 }
 
-function suggestionText(doc: FactoryDoc, c: Customer): string {
-  const parts = [String(customerCode(doc, c)), String(c.name ?? '')];
+function suggestionText(doc: FactoryDoc, c: Customer, kind: EditorKind | undefined): string {
+  const code = kind ? partyCodeNumber(doc, kind.side, c as PartyRecord) : customerCode(doc, c);
+  const parts = [String(code), String(c.name ?? '')];
   if (c.phone) parts.push(String(c.phone));
-  return parts.join(' · ') + ' · متبقي عليه ' + moneyText(customerBalance(doc, c));
+  const balance = kind ? supplierBalance(doc, c) : customerBalance(doc, c);
+  return parts.join(' · ') + ' · متبقي عليه ' + moneyText(balance);
 }
 
-export function InvoiceEditor({ doc, up, series, editing, perms: given, today, onSaved, onClose }: InvoiceEditorProps) {
+export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, today, onSaved, onClose }: InvoiceEditorProps) {
   const perms = useSalesPerms(given);
   const isNew = !editing;
-  const defaultCode = DEFAULT_ITEM_CODES[editing ? (editing.ser ?? 'n') : series];
-  const [form, setForm] = useState<InvoiceForm>(() => initialForm(doc, series, editing));
+  const buying = kind !== undefined;
+  const draftKind: DraftKind = kind ? kind.draft : 'sale';
+  const defaultCode = buying ? '' : tabDefaultCode(editing ? seriesOf(editing) : series);
+  const [form, setForm] = useState<InvoiceForm>(() => initialForm(doc, series, editing, kind));
   const [note, setNote] = useState<Note | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);
   // Callbacks read the latest document and form without being rebuilt, so memoised rows stay put.
@@ -204,8 +239,8 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
   const listId = useId();
 
   useEffect(() => {
-    if (isNew) putDraft('sale', form);
-  }, [form, isNew]);
+    if (isNew) putDraft(draftKind, form);
+  }, [form, isNew, draftKind]);
 
   const onField = useCallback((index: number, f: LineField, value: string) => {
     setForm((cur) => setLineField(docRef.current, cur, index, f, value));
@@ -214,14 +249,28 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
   const recs = lineRecords(doc, form.lines);
 
   const day = today ?? todayText(new Date());
-  const build = buildInvoice(doc, form, { series, today: day, editing });
-  const customer = build.customer;
+  const sale = buying ? undefined : buildInvoice(doc, form, { series, today: day, editing });
+  const figures: EditorFigures = kind
+    ? kind.figures(doc, form, day)
+    : {
+        total: sale!.totals.total,
+        volume: sale!.totals.volume,
+        prev: num(sale!.inv.prev),
+        paidNow: sale!.paidNow,
+        account: sale!.account,
+        party: sale!.customer as PartyRecord | undefined,
+        savable: canSave(doc, form, sale!, isNew),
+      };
+  const customer = figures.party as Customer | undefined;
   const unknown = isNew ? unknownNames(doc, form) : [];
-  const savable = canSave(doc, form, build, isNew);
+  const savable = figures.savable;
   const savedLines = recs.filter((r) => lineAmount(r) > 0);
-  const showProfit = perms.owner && doc.pp?.on !== false && savedLines.length > 0;
+  const showProfit = !buying && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
   const choosing = form.custId === undefined && form.name.trim() !== '';
-  const suggestions = useMemo(() => (choosing ? customerSuggestions(doc, form.name) : []), [choosing, doc, form.name]);
+  const suggestions = useMemo(
+    () => (!choosing ? [] : kind ? (partySuggestions(doc, kind.side, form.name) as Customer[]) : customerSuggestions(doc, form.name)),
+    [choosing, doc, form.name, kind],
+  );
   const itemList = useMemo(
     () => (
       <datalist id={listId}>
@@ -278,12 +327,24 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
 
   const addNewCustomer = () => {
     const name = form.name.trim();
+    if (kind) {
+      const s: Customer = { id: takeIds(doc, 1).ids[0], name, phone: '' };
+      if (apply(kind.addParty(name))) setForm((cur) => chooseCustomer(doc, cur, s, isNew));
+      return;
+    }
     const c: Customer = { id: takeIds(doc, 1).ids[0], name, phone: '', code: nextCustomerCode(doc), tier: 4 };
     if (apply(addCustomer({ name, phone: '', opening: '', tier: 4 }))) setForm((cur) => chooseCustomer(doc, cur, c, isNew));
   };
 
   const save = () => {
     const id = editing ? editing.id : takeIds(doc, 1).ids[0];
+    if (kind) {
+      if (!apply(kind.save(form, day))) return;
+      discardDraft(draftKind);
+      setForm(freshForm(doc, series, kind));
+      onSaved?.(id);
+      return;
+    }
     const no = editing ? editing.no : nextInvoiceNo(doc, series);
     if (!apply(saveInvoice(form, { series, today: day, editingId: editing?.id }))) return;
     if (editing) {
@@ -297,15 +358,16 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
     onSaved?.(id);
   };
 
+  // A sale's "مسح الكل" leaves an unsaved purchase alone, and the other way round.
   const clearAll = () => {
-    discardAllDrafts();
-    setForm(emptyForm(doc, defaultCode));
+    discardDraft(draftKind);
+    setForm(freshForm(doc, series, kind));
     setNote(null);
   };
 
   const custDisc = customer && customer.dtype !== 'month' && num(customer.disc) > 0 ? num(customer.disc) : 0;
   const limit = num(customer?.limit);
-  const overLimit = perms.owner && customer && isOverLimit(build.account, limit);
+  const overLimit = !buying && perms.owner && customer && isOverLimit(figures.account, limit);
   const discTitle = perms.disc ? undefined : NO_DISC;
   const money = (f: 'transport' | 'down', label: string) => (
     <label>
@@ -318,13 +380,25 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
     <div className="qv-inv" ref={rootRef} onKeyDown={onKeyDown}>
       {itemList}
       <div className="qv-inv-top">
-        <h3 className="qv-inv-title">
-          {'فاتورة بيع رقم '}
-          <span className="qv-s-fig">{build.inv.no}</span>
-        </h3>
+        {buying ? (
+          <label className="qv-inv-title qv-inv-pno">
+            <span>فاتورة شراء رقم</span>
+            <input
+              aria-label="فاتورة شراء رقم"
+              placeholder="رقم فاتورة المورد (اختياري)"
+              value={form.no ?? ''}
+              onChange={(e) => setForm({ ...form, no: e.target.value })}
+            />
+          </label>
+        ) : (
+          <h3 className="qv-inv-title">
+            {'فاتورة بيع رقم '}
+            <span className="qv-s-fig">{sale!.inv.no}</span>
+          </h3>
+        )}
         <label className="qv-inv-check">
           <input type="checkbox" checked={form.cash} onChange={(e) => setForm({ ...form, cash: e.target.checked })} />
-          بيع نقدي
+          {buying ? 'شراء نقدي' : 'بيع نقدي'}
         </label>
         {isNew && (
           <button type="button" className="qv-s-linkbtn" onClick={clearAll}>
@@ -339,10 +413,10 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
           <input aria-label="ملاحظة" value={form.note} onChange={(e) => setForm({ ...form, note: e.target.value })} />
         </label>
         <label>
-          <span>كود العميل</span>
+          <span>{buying ? 'كود المورد' : 'كود العميل'}</span>
           <input
-            aria-label="كود العميل"
-            placeholder="كود العميل"
+            aria-label={buying ? 'كود المورد' : 'كود العميل'}
+            placeholder={buying ? 'كود المورد' : 'كود العميل'}
             className="qv-s-code"
             dir="ltr"
             inputMode="numeric"
@@ -351,10 +425,10 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
           />
         </label>
         <label className="qv-inv-name">
-          <span>المطلوب من السيد (اكتب أول حروف الاسم)</span>
+          <span>{buying ? 'المورد (اكتب أول حروف الاسم)' : 'المطلوب من السيد (اكتب أول حروف الاسم)'}</span>
           <input
-            aria-label="المطلوب من السيد"
-            placeholder="اسم العميل"
+            aria-label={buying ? 'اسم المورد' : 'المطلوب من السيد'}
+            placeholder={buying ? 'اسم المورد' : 'اسم العميل'}
             autoComplete="off"
             value={form.name}
             onChange={(e) => setForm(typeCustomerName(doc, form, e.target.value, isNew))}
@@ -369,21 +443,21 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
             dir="ltr"
             disabled={!customer}
             value={String(customer?.phone ?? '')}
-            onChange={(e) => customer && apply(setCustomerPhone(customer.id, e.target.value))}
+            onChange={(e) => customer && apply(kind ? setPartyPhone(kind.side, customer.id, e.target.value) : setCustomerPhone(customer.id, e.target.value))}
           />
         </label>
       </div>
 
       {choosing && (
-        <div className="qv-inv-sugg" role="listbox" aria-label="اقتراحات العملاء">
+        <div className="qv-inv-sugg" role="listbox" aria-label={buying ? 'اقتراحات الموردين' : 'اقتراحات العملاء'}>
           {suggestions.map((c) => (
             <button key={c.id} type="button" role="option" aria-selected={false} onClick={() => setForm(chooseCustomer(doc, form, c, isNew))}>
-              {suggestionText(doc, c)}
+              {suggestionText(doc, c, kind)}
             </button>
           ))}
-          {offersNewCustomer(doc, form.name) && (
+          {(kind ? offersNewParty(doc, kind.side, form.name) : offersNewCustomer(doc, form.name)) && perms.write !== false && (
             <button type="button" className="qv-inv-newcust" onClick={addNewCustomer}>
-              {'+ إضافة عميل جديد: ' + form.name.trim()}
+              {(buying ? '+ إضافة مورد جديد: ' : '+ إضافة عميل جديد: ') + form.name.trim()}
             </button>
           )}
         </div>
@@ -426,7 +500,11 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
       {unknown.map((u) => (
         <div key={u.name} className="qv-inv-unknown qv-s-red">
           <b>{u.name}</b> غير موجود في الأصناف{' '}
-          <button type="button" className="qv-s-linkbtn" onClick={() => apply((d) => addNamedItems(d, [u]))}>
+          <button
+            type="button"
+            className="qv-s-linkbtn"
+            onClick={() => apply((d) => addNamedItems(d, [buying ? { name: u.name, price: 0, buy: u.price } : u]))}
+          >
             إضافة للأصناف
           </button>
         </div>
@@ -455,38 +533,40 @@ export function InvoiceEditor({ doc, up, series, editing, perms: given, today, o
         {!form.cash && money('down', 'تنزيل دفعة')}
       </div>
 
-      {build.paidNow > 0 && <PaymentPicker pick={form.pay} custodians={custodians(doc)} onChange={(pay) => setForm({ ...form, pay })} />}
+      {figures.paidNow > 0 && <PaymentPicker pick={form.pay} custodians={custodians(doc)} onChange={(pay) => setForm({ ...form, pay })} />}
 
       <label className="qv-inv-check">
         <input type="checkbox" checked={form.vat} onChange={(e) => setForm({ ...form, vat: e.target.checked })} /> إضافة ضريبة 14%
       </label>
 
-      {showProfit && <ProfitPanel doc={doc} inv={{ lines: savedLines, disc: build.inv.disc }} />}
+      {showProfit && <ProfitPanel doc={doc} inv={{ lines: savedLines, disc: sale?.inv.disc }} />}
 
       <div className="qv-inv-sum">
-        <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(build.totals.volume, 3))} unit="م³" />
-        <SumCell label="قيمة الفاتورة" figure={moneyText(build.totals.total)} unit="ج.م" />
-        <SumCell label="حساب سابق" figure={moneyText(build.inv.prev)} />
-        <SumCell label="تنزيل دفعة" figure={moneyText(build.paidNow)} />
-        <SumCell label="إجمالي الحساب" figure={moneyText(build.account)} unit="ج.م" account />
+        <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(figures.volume, 3))} unit="م³" />
+        <SumCell label="قيمة الفاتورة" figure={moneyText(figures.total)} unit="ج.م" />
+        <SumCell label="حساب سابق" figure={moneyText(figures.prev)} />
+        <SumCell label="تنزيل دفعة" figure={moneyText(figures.paidNow)} />
+        <SumCell label="إجمالي الحساب" figure={moneyText(figures.account)} unit="ج.م" account />
       </div>
 
       {overLimit && (
         <div className="qv-inv-limit" role="alert">
           {'⚠ تنبيه: حساب العميل بعد الفاتورة ' +
-            moneyText(build.account) +
+            moneyText(figures.account) +
             ' ج.م وده أكتر من حده الائتماني ' +
             moneyText(limit) +
             ' ج.م (زيادة ' +
-            moneyText(build.account - limit) +
+            moneyText(figures.account - limit) +
             ' ج.م). تقدر تكمل لو انت قررت.'}
         </div>
       )}
 
       <div className="qv-inv-actions">
-        <button type="button" className="qv-s-primary qv-inv-save" data-enter-stop="" disabled={!savable} onClick={save}>
-          {isNew ? 'حفظ الفاتورة' : 'حفظ التعديلات'}
-        </button>
+        {perms.write !== false && (
+          <button type="button" className="qv-s-primary qv-inv-save" data-enter-stop="" disabled={!savable} onClick={save}>
+            {isNew ? 'حفظ الفاتورة' : 'حفظ التعديلات'}
+          </button>
+        )}
         {!isNew && (
           <button type="button" className="qv-s-linkbtn" onClick={onClose}>
             إلغاء التعديل

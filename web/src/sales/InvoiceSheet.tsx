@@ -1,9 +1,11 @@
 // The printed invoice: the standard sheet (also in its sales-statement form) and the sheet of
 // the `tobrin` template. The same element is shown, printed and exported.
 import type { ComponentType } from 'react';
+import { Letterhead, SheetFooter, SheetWords, SideStrip, SignatureRow } from '../output/SheetParts';
+import { hasLetterhead, letterheadNumberCell, templateOf } from '../output/templates';
 import type { FactoryDoc } from '../data/types';
-import { invoiceNoText, isDeliveryNote } from './invoice';
-import type { Invoice } from '../data/records';
+import { invoiceNoText, isDeliveryNote, seriesOf } from './invoice';
+import type { Invoice, Series } from '../data/records';
 import {
   factoryName,
   sheetLogo,
@@ -13,6 +15,7 @@ import {
   TOBRIN_HEAD,
   tobrinSheet,
   type SheetParty,
+  type StandardSheet as StdSheet,
 } from './sheet';
 import './sheets.css';
 
@@ -29,8 +32,9 @@ function marks(inv: Invoice, party: SheetParty) {
   return { 'data-no': invoiceNoText(inv), 'data-party': party.name, 'data-phone': party.phone, 'data-ser': inv.ser ?? 'n' };
 }
 
-function Caption({ doc, inv }: SheetProps) {
-  const logo = sheetLogo(doc, inv);
+/** The caption: a logo when there is one (`logo` given: that one), else the factory's name. */
+export function Caption({ doc, inv, logo: given }: SheetProps & { logo?: string }) {
+  const logo = given ?? sheetLogo(doc, inv);
   return (
     <div className="qv-cap">
       {logo ? <img className="qv-caplogo" src={logo} alt="" /> : <div className="qv-cap-name">{factoryName(doc)}</div>}
@@ -38,19 +42,48 @@ function Caption({ doc, inv }: SheetProps) {
   );
 }
 
+function Band({ cells }: { cells: readonly { label: string; value: string }[] }) {
+  return (
+    <div className="qv-hd-r qv-sh-band">
+      {cells.map((b, i) => (
+        <div className="qv-sh-bcell" key={i}>
+          <span className="qv-sh-blabel">{b.label}</span>
+          <b className="qv-sh-bvalue">{b.value}</b>
+        </div>
+      ))}
+    </div>
+  );
+}
+
 export function StandardSheet({ doc, inv, quote = false }: SheetProps & { quote?: boolean }) {
   const s = standardSheet(doc, inv, quote);
+  return <StandardSheetLayout sheet={s} doc={doc} logo={sheetLogo(doc, inv)} marks={marks(inv, s.party)} tab={seriesOf(inv)} />;
+}
+
+interface LayoutProps {
+  sheet: StdSheet;
+  doc: FactoryDoc;
+  /** the caption's logo; '' shows the factory's name */
+  logo: string;
+  marks: Record<string, string>;
+  /** the invoice tab whose closing line goes under the sheet; none for purchases */
+  tab?: Series;
+}
+
+/** The standard sheet's layout, for every document that has its form (purchases too), in the factory's look. */
+export function StandardSheetLayout({ sheet: s, doc, logo, marks: m, tab }: LayoutProps) {
+  const tpl = templateOf(doc);
+  const dressed = hasLetterhead(tpl);
   return (
-    <div className="qv-sheet qv-sheet-std" dir="rtl" {...marks(inv, s.party)}>
-      <Caption doc={doc} inv={inv} />
-      <div className="qv-hd-r qv-sh-band">
-        {s.band.map((b, i) => (
-          <div className="qv-sh-bcell" key={i}>
-            <span className="qv-sh-blabel">{b.label}</span>
-            <b className="qv-sh-bvalue">{b.value}</b>
-          </div>
-        ))}
-      </div>
+    <div className={'qv-sheet qv-sheet-std' + (dressed ? ' qv-sk' + tpl : '')} dir="rtl" {...m}>
+      {dressed ? (
+        <Letterhead doc={doc} logo={logo} band={<Band cells={[letterheadNumberCell(s.band[0]), s.band[1], s.band[2]]} />} />
+      ) : (
+        <>
+          <div className="qv-cap">{logo ? <img className="qv-caplogo" src={logo} alt="" /> : <div className="qv-cap-name">{factoryName(doc)}</div>}</div>
+          <Band cells={s.band} />
+        </>
+      )}
       <div className="qv-sh-cust">
         <span className="qv-sh-ck">المطلوب من السيد</span>
         {s.party.code && <span className="qv-sh-code">{s.party.code}</span>}
@@ -91,6 +124,10 @@ export function StandardSheet({ doc, inv, quote = false }: SheetProps & { quote?
         <span>{s.final.label}</span>
         <b>{s.final.value}</b>
       </div>
+      {dressed && <SheetWords figure={s.final.value} />}
+      {dressed && <SignatureRow />}
+      {dressed && <SideStrip doc={doc} logo={logo} />}
+      {tab && <SheetFooter tab={tab} />}
     </div>
   );
 }
@@ -158,6 +195,7 @@ export function TobrinSheet({ doc, inv }: SheetProps) {
           <b>{account.value}</b>
         </div>
       </div>
+      <SheetFooter tab={seriesOf(inv)} />
     </div>
   );
 }

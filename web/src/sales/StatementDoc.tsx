@@ -1,26 +1,20 @@
 // The statement of account as a document: header with logo, title, period and summary, the
 // movement table and the bottom band, laid out at 718 px and scaled to its card on screen. It
 // publishes `__qv99` for the output pipeline while it is on the page.
-import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
-import { flushSync } from 'react-dom';
+import { factoryDisplay, statementLogo } from '../data/brand';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { moneyText } from '../data/money';
 import type { FactoryDoc } from '../data/types';
 import { readPaperSetting } from '../output/dom';
 import { install } from '../output/install';
+import { setRowSource } from '../output/rows';
+import { useMeasuredRowWindow } from '../ui/useRowWindow';
 import type { LedgerParty, Side } from '../parties/ledger';
 import { statementDocName, statementTitleParts, type StatementLine, type StatementView } from './statement';
 import { cardScale, COLUMN_TITLES, COLUMNS, fitStatement, GEOMETRY, type Measure, type StatementTexts } from './statementLayout';
 import './statement.css';
 
 export const BAND_NOTE = 'هذا الكشف حتى تاريخه. في حالة الاختلاف أو طلب مراجعة يرجى التواصل معنا';
-
-/**
- * Rows drawn in the first frame; each later frame draws twice as many as the one before, up to
- * a cap. The browser lays out the whole table again whenever rows are added, so few large
- * chunks cost far less than many small ones, and the first frame stays short.
- */
-const FIRST_ROWS = 60;
-const MAX_CHUNK = 500;
 
 const figure = (x: number): string => (x ? moneyText(x) : '');
 
@@ -53,69 +47,56 @@ function canvasMeasure(family: string): Measure | null {
   };
 }
 
-const MovementRow = memo(function MovementRow({ line, carry }: { line: StatementLine; carry: boolean }) {
-  const [date, desc, no, debit, credit, balance] = rowCells(line);
+/** Classes of a movement row: carried-balance rows stand out, every other row is shaded. */
+export function rowClass(l: StatementLine, index: number): string {
+  return [index % 2 ? 'qv-sx-alt' : '', l.entry ? '' : 'qv-sx-carry'].filter(Boolean).join(' ');
+}
+
+/** Which cells hold figures or codes (drawn left to right), by column. */
+const CELL_CLASS = ['qv-sx-c-date', '', 'qv-sx-c-no', 'qv-sx-c-fig', 'qv-sx-c-fig', 'qv-sx-c-bal'];
+const NUMERIC = [true, false, true, true, true, true];
+
+const MovementRow = memo(function MovementRow({ line, index }: { line: StatementLine; index: number }) {
+  const cells = rowCells(line);
   return (
-    <tr className={carry ? 'qv-sx-carry' : undefined}>
-      <td className="qv-sx-c-date">
-        <span className="qv-sx-n">{date}</span>
-      </td>
-      <td>{desc}</td>
-      <td className="qv-sx-c-no">
-        <span className="qv-sx-n">{no}</span>
-      </td>
-      <td className="qv-sx-c-fig">
-        <span className="qv-sx-n">{debit}</span>
-      </td>
-      <td className="qv-sx-c-fig">
-        <span className="qv-sx-n">{credit}</span>
-      </td>
-      <td className="qv-sx-c-bal">
-        <span className="qv-sx-n">{balance}</span>
-      </td>
+    <tr className={rowClass(line, index) || undefined} data-row={index}>
+      {cells.map((text, c) => (
+        <td key={c} className={CELL_CLASS[c] || undefined}>
+          {NUMERIC[c] ? <span className="qv-sx-n">{text}</span> : text}
+        </td>
+      ))}
     </tr>
   );
 });
 
-/** Rows of one body section. Sections that are full never change, so the browser keeps their layout. */
-const SECTION = 100;
-
-function sections(lines: readonly StatementLine[], shown: number): [number, number][] {
-  const out: [number, number][] = [];
-  for (let from = 0; from < shown; from += SECTION) out.push([from, Math.min(shown, from + SECTION)]);
-  // An empty statement still has its (empty) body.
-  return out.length || lines.length ? out : [[0, 0]];
+/** The same row as a plain element, for the output pipeline's pages. */
+export function movementRowElement(line: StatementLine, index: number): HTMLTableRowElement {
+  const tr = document.createElement('tr');
+  const cls = rowClass(line, index);
+  if (cls) tr.className = cls;
+  tr.setAttribute('data-row', String(index));
+  rowCells(line).forEach((text, c) => {
+    const td = document.createElement('td');
+    if (CELL_CLASS[c]) td.className = CELL_CLASS[c];
+    if (NUMERIC[c]) {
+      const span = document.createElement('span');
+      span.className = 'qv-sx-n';
+      span.textContent = text;
+      td.appendChild(span);
+    } else td.textContent = text;
+    tr.appendChild(td);
+  });
+  return tr;
 }
 
-const Section = memo(function Section({ lines, from, to }: { lines: readonly StatementLine[]; from: number; to: number }) {
-  const rows = [];
-  for (let i = from; i < to; i++) rows.push(<MovementRow key={i} line={lines[i]} carry={!lines[i].entry} />);
-  return <tbody>{rows}</tbody>;
-});
-
-/** How many rows are drawn: all of them a few frames after the statement changes. */
-function useProgressiveRows(lines: readonly StatementLine[]): { shown: number; complete: () => void } {
-  const [state, setState] = useState({ lines, shown: Math.min(lines.length, FIRST_ROWS) });
-  const shown = state.lines === lines ? state.shown : Math.min(lines.length, FIRST_ROWS);
-  if (state.lines !== lines) setState({ lines, shown });
-  useEffect(() => {
-    if (shown >= lines.length) return;
-    const grow = () => {
-      const chunk = Math.min(MAX_CHUNK, Math.max(FIRST_ROWS, shown));
-      // Drawn inside this frame, so each chunk is laid out once.
-      flushSync(() => setState((s) => (s.lines === lines ? { lines, shown: Math.min(lines.length, s.shown + chunk) } : s)));
-    };
-    const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(grow) : undefined;
-    const t = raf === undefined ? setTimeout(grow, 16) : undefined;
-    return () => {
-      if (raf !== undefined) cancelAnimationFrame(raf);
-      if (t !== undefined) clearTimeout(t);
-    };
-  }, [lines, shown]);
-  const complete = useCallback(() => {
-    flushSync(() => setState((s) => ({ lines: s.lines, shown: s.lines.length })));
-  }, []);
-  return { shown, complete };
+/** A spacer standing in for the rows not drawn. */
+function Gap({ height }: { height: number }) {
+  if (!(height > 0)) return null;
+  return (
+    <tr className="qv-sx-gap" aria-hidden="true">
+      <td colSpan={COLUMNS.length} style={{ height: height + 'px' }} />
+    </tr>
+  );
 }
 
 /**
@@ -133,11 +114,6 @@ export function widestLines(lines: readonly StatementLine[], keep = 40): Stateme
   return [...picked];
 }
 
-export interface StatementDocHandle {
-  /** draws every row now: before the document is captured or printed */
-  complete: () => void;
-}
-
 export interface StatementDocProps {
   doc: FactoryDoc;
   side: Side;
@@ -152,20 +128,21 @@ interface Qv99 {
   docName: () => string;
   fitCard: () => void;
   make: () => void;
-  print: () => Promise<void>;
+  print: () => Promise<boolean>;
 }
 
-export function StatementDoc({ doc, side, party, view, handle }: StatementDocProps & { handle?: Ref<StatementDocHandle> }) {
+export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
   const wrapRef = useRef<HTMLDivElement>(null);
   const docRef = useRef<HTMLDivElement>(null);
+  const bodyRef = useRef<HTMLTableSectionElement>(null);
   const [zoom, setZoom] = useState(1);
   const [family, setFamily] = useState('');
   const [generation, setGeneration] = useState(0);
 
   const merged = !!view.partner;
   const title = statementTitleParts(doc, side, party, merged);
-  const logo = String(doc.brand?.logo2 || doc.brand?.logo || '');
-  const factory = String(doc.brand?.name || '').trim() || 'الزلفار';
+  const logo = statementLogo(doc);
+  const factory = factoryDisplay(doc).name;
   const balance = moneyText(view.balance);
   const summary: [string, string][] = [
     ['إجمالي المسحوبات', moneyText(view.debit)],
@@ -193,10 +170,14 @@ export function StatementDoc({ doc, side, party, view, handle }: StatementDocPro
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [texts, family, generation]);
 
-  const { shown, complete } = useProgressiveRows(view.lines);
-  useImperativeHandle(handle, () => ({ complete }), [complete]);
-  const completeRef = useRef(complete);
-  completeRef.current = complete;
+  // Only the rows near the view are drawn; print and export take every row from the source.
+  const lines = view.lines;
+  const win = useMeasuredRowWindow(lines.length, bodyRef);
+  useLayoutEffect(() => {
+    const el = docRef.current;
+    if (!el) return;
+    setRowSource(el, { count: lines.length, rows: (from, to) => lines.slice(from, to).map((l, i) => movementRowElement(l, from + i)) });
+  }, [lines]);
 
   const fitCard = useCallback(() => {
     const w = wrapRef.current?.clientWidth ?? 0;
@@ -242,14 +223,8 @@ export function StatementDoc({ doc, side, party, view, handle }: StatementDocPro
         return statementDocName(el?.querySelector('.qv-sx-title')?.textContent ?? '', el?.querySelector('.qv-sx-cust')?.textContent ?? '');
       },
       fitCard,
-      make: () => {
-        completeRef.current();
-        setGeneration((g) => g + 1);
-      },
-      print: () => {
-        completeRef.current();
-        return install().rasterPrint();
-      },
+      make: () => setGeneration((g) => g + 1),
+      print: () => install().rasterPrint(),
     };
     const w = window as Window & { __qv99?: Qv99 };
     w.__qv99 = api;
@@ -258,6 +233,8 @@ export function StatementDoc({ doc, side, party, view, handle }: StatementDocPro
     };
   }, [fitCard]);
 
+  const rows = [];
+  for (let i = win.first; i < win.last; i++) rows.push(<MovementRow key={i} line={lines[i]} index={i} />);
   const px = (n: number | undefined) => (n === undefined ? undefined : n + 'px');
   return (
     <div className="qv-stwrap" ref={wrapRef}>
@@ -303,9 +280,11 @@ export function StatementDoc({ doc, side, party, view, handle }: StatementDocPro
               ))}
             </tr>
           </thead>
-          {sections(view.lines, shown).map(([from, to]) => (
-            <Section key={from} lines={view.lines} from={from} to={to} />
-          ))}
+          <tbody ref={bodyRef}>
+            <Gap height={win.above} />
+            {rows}
+            <Gap height={win.below} />
+          </tbody>
         </table>
         <div
           className={'qv-sx-band' + (fit?.bandWrap ? ' qv-sx-wrap' : '')}

@@ -7,7 +7,7 @@ import { PrintButton, SendBar } from '../output/controls';
 import { recordById } from '../parties/indexes';
 import { linkedPartner, type Side } from '../parties/ledger';
 import { partnerWord, recordByCode, selectorLabel, sideRecords, sideWord, statementView } from './statement';
-import { StatementDoc, type StatementDocHandle } from './StatementDoc';
+import { StatementDoc } from './StatementDoc';
 
 /**
  * Places other screens fill: the customer's monthly discounts under the statement (with
@@ -26,7 +26,6 @@ export function StatementScreen({ doc, up, side = 'customers' }: ScreenProps & {
   const [to, setTo] = useState('');
   const [merge, setMerge] = useState(true);
   const docRef = useRef<HTMLDivElement>(null);
-  const handle = useRef<StatementDocHandle>(null);
   const today = todayText(new Date());
 
   const records = sideRecords(doc, side);
@@ -56,11 +55,8 @@ export function StatementScreen({ doc, up, side = 'customers' }: ScreenProps & {
   const name = String(party?.name ?? '');
   const phone = String((party as { phone?: unknown } | undefined)?.phone ?? '').trim();
   const Discounts = STATEMENT_SLOTS.monthlyDiscounts;
-  // A long statement draws its rows over a few frames; what leaves the screen is always whole.
-  const getDoc = () => {
-    handle.current?.complete();
-    return docRef.current?.querySelector<HTMLElement>('.qv-stcap.qv-stx') ?? null;
-  };
+  // The document on screen draws only the rows in view; the pipeline takes the rest from it.
+  const getDoc = () => docRef.current?.querySelector<HTMLElement>('.qv-stcap.qv-stx') ?? null;
 
   return (
     <div className="qv-s-card qv-card qv-st-screen">
@@ -101,7 +97,7 @@ export function StatementScreen({ doc, up, side = 'customers' }: ScreenProps & {
       {party && view && (
         <>
           <div ref={docRef}>
-            <StatementDoc doc={doc} side={side} party={party} view={view} handle={handle} />
+            <StatementDoc doc={doc} side={side} party={party} view={view} />
           </div>
           {side === 'customers' && Discounts && <Discounts doc={doc} up={up} custId={Number(party.id)} />}
           <SendBar

@@ -1,19 +1,24 @@
 // Customers register: codes, the movement test and the register's changes. Balances come from
 // the ledger (ledger.ts), the one rule every screen uses.
 import type { FactoryDoc, Supplier } from '../data/types';
-import { codeDigits, nextCustomerCode, normalizeDigits, partyCode, takeIds } from '../data/document';
+import { codeDigits, nextCustomerCode, partyCode, takeIds } from '../data/document';
+import { invoicesByCustomer, recordById } from '../parties/indexes';
 import {
-  activeDiscountsByCustomer,
-  cashByCustomer,
-  customerEntries,
-  invoicesByCustomer,
-  recordById,
-} from '../parties/indexes';
+  amountValue,
+  deleteParty,
+  linkableParties,
+  linkParty,
+  partyHasMovements,
+  saveOpening as saveParty,
+  suggestedPartner,
+  toggleArchive as toggleParty,
+  unlinkParty,
+  type PartyRecord,
+} from '../parties/parties';
 import { num, PAID_TOLERANCE } from './invoice';
 import type { Customer, Invoice } from '../data/records';
 
 const customers = (doc: FactoryDoc): Customer[] => (Array.isArray(doc.customers) ? doc.customers : []);
-const suppliers = (doc: FactoryDoc): Supplier[] => (Array.isArray(doc.suppliers) ? doc.suppliers : []);
 
 /** The customer's code: `code`, else its position counted from 1. */
 export function customerCode(doc: FactoryDoc, c: Customer): number {
@@ -49,18 +54,9 @@ export function customerInvoices(doc: FactoryDoc, id: number): Invoice[] {
   return invoicesByCustomer(doc.invoices).get(Number(id)) ?? [];
 }
 
-/**
- * Whether anything names the customer: invoices, cashbook entries of either kind, statement
- * entries, or monthly discounts that are not void. Such a customer is archived, never deleted.
- */
+/** Whether anything names the customer; such a customer is archived, never deleted. */
 export function hasMovements(doc: FactoryDoc, id: number): boolean {
-  const key = Number(id);
-  return (
-    invoicesByCustomer(doc.invoices).has(key) ||
-    cashByCustomer(doc.cashbook).has(key) ||
-    customerEntries(doc.xst).has(key) ||
-    activeDiscountsByCustomer(doc.mdisc).has(key)
-  );
+  return partyHasMovements(doc, 'customers', id);
 }
 
 /** The register's balance is above the credit limit by more than rounding. */
@@ -85,11 +81,7 @@ export function registerRows(doc: FactoryDoc, archived: boolean, query: string):
 
 // ---- changes -----------------------------------------------------------------------------
 
-/** An amount field: Eastern Arabic digits read as 0–9; anything that is not a number is 0. */
-export function amountValue(text: string): number {
-  const n = Number(normalizeDigits(String(text ?? '')).replace(/\u066B/g, '.').trim());
-  return Number.isFinite(n) ? n : 0;
-}
+export { amountValue };
 
 function mapCustomer(doc: FactoryDoc, id: number, fn: (c: Customer) => Customer): FactoryDoc {
   const list = customers(doc);
@@ -152,26 +144,10 @@ export function saveCustomerData(id: number, draft: CustomerDataDraft) {
   };
 }
 
-export function toggleArchive(id: number) {
-  return (doc: FactoryDoc): FactoryDoc =>
-    mapCustomer(doc, id, (c) => {
-      if (c.arch) {
-        const { arch: _arch, ...rest } = c;
-        return rest;
-      }
-      return { ...c, arch: true };
-    });
-}
+export const toggleArchive = (id: number) => toggleParty('customers', id);
 
 /** Deletes a customer that nothing names; one with movements stays (it can only be archived). */
-export function deleteCustomer(id: number) {
-  return (doc: FactoryDoc): FactoryDoc => {
-    if (hasMovements(doc, id)) return doc;
-    const list = customers(doc);
-    const kept = list.filter((c) => !(c && c.id === id));
-    return kept.length === list.length ? doc : { ...doc, customers: kept };
-  };
-}
+export const deleteCustomer = (id: number) => deleteParty('customers', id);
 
 /** The discount pane's save. `month` is the current YYYY-MM, the first month a monthly discount counts. */
 export function saveDiscount(id: number, pctText: string, dtype: 'inv' | 'month', month: string) {
@@ -184,9 +160,7 @@ export function saveDiscount(id: number, pctText: string, dtype: 'inv' | 'month'
     });
 }
 
-export function saveOpening(id: number, text: string) {
-  return (doc: FactoryDoc) => mapCustomer(doc, id, (c) => ({ ...c, opening: amountValue(text) }));
-}
+export const saveOpening = (id: number, text: string) => saveParty('customers', id, text);
 
 export function saveLimit(id: number, text: string) {
   return (doc: FactoryDoc) => mapCustomer(doc, id, (c) => ({ ...c, limit: amountValue(text) }));
@@ -194,52 +168,14 @@ export function saveLimit(id: number, text: string) {
 
 // ---- link with a supplier ----------------------------------------------------------------
 
-const isLinked = (s: Supplier) => s.link !== undefined && s.link !== null && s.link !== '';
-
 /** Suppliers offered for a link: neither linked nor archived. */
-export function linkableSuppliers(doc: FactoryDoc): Supplier[] {
-  return suppliers(doc).filter((s) => s && !s.arch && !isLinked(s));
-}
+export const linkableSuppliers = (doc: FactoryDoc): Supplier[] => linkableParties(doc, 'customers') as Supplier[];
 
 /** The linkable supplier with exactly the customer's trimmed name, when there is one. */
-export function suggestedSupplier(doc: FactoryDoc, c: Customer): Supplier | undefined {
-  const name = String(c.name ?? '').trim();
-  if (!name) return undefined;
-  return linkableSuppliers(doc).find((s) => String(s.name ?? '').trim() === name);
-}
-
-function setSupplierLink(list: Supplier[], id: unknown, link: number | undefined, onlyIfLinkedTo?: number): Supplier[] {
-  return list.map((s) => {
-    if (!s || Number(s.id) !== Number(id)) return s;
-    // A supplier already paired with someone else keeps that pair.
-    if (onlyIfLinkedTo !== undefined && isLinked(s) && Number(s.link) !== onlyIfLinkedTo) return s;
-    if (link !== undefined) return { ...s, link };
-    const { link: _link, ...rest } = s;
-    return rest as Supplier;
-  });
-}
+export const suggestedSupplier = (doc: FactoryDoc, c: Customer): Supplier | undefined =>
+  suggestedPartner(doc, 'customers', c as PartyRecord) as Supplier | undefined;
 
 /** Links a customer with a supplier on both records, freeing the supplier linked before. */
-export function linkSupplier(custId: number, suppId: number) {
-  return (doc: FactoryDoc): FactoryDoc => {
-    const c = customerById(doc, custId);
-    if (!c || !recordById(suppliers(doc), suppId)) return doc;
-    let list = suppliers(doc);
-    if (c.link !== undefined && Number(c.link) !== suppId) list = setSupplierLink(list, c.link, undefined, custId);
-    list = setSupplierLink(list, suppId, custId);
-    return { ...mapCustomer(doc, custId, (x) => ({ ...x, link: suppId })), suppliers: list };
-  };
-}
+export const linkSupplier = (custId: number, suppId: number) => linkParty('customers', custId, suppId);
 
-export function unlinkSupplier(custId: number) {
-  return (doc: FactoryDoc): FactoryDoc => {
-    const c = customerById(doc, custId);
-    if (!c || c.link === undefined) return doc;
-    const partner = c.link;
-    const withoutLink = mapCustomer(doc, custId, (x) => {
-      const { link: _link, ...rest } = x;
-      return rest;
-    });
-    return { ...withoutLink, suppliers: setSupplierLink(suppliers(doc), partner, undefined, custId) };
-  };
-}
+export const unlinkSupplier = (custId: number) => unlinkParty('customers', custId);

@@ -16,7 +16,7 @@ export function discardDraft(kind: DraftKind): void {
   drafts.delete(kind);
 }
 
-/** "مسح الكل" and a fresh start after saving clear every kind. */
+/** Every kind at once (tests and a reload); an editor clears only its own kind. */
 export function discardAllDrafts(): void {
   drafts.clear();
 }

@@ -6,6 +6,7 @@ import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { amountValue, customerByCode, customerById, customerCode } from './customers';
 import { recordById } from '../parties/indexes';
+import { partyByCode, partyCodeNumber, type PartyRecord } from '../parties/parties';
 import {
   factoryTemplate,
   invoiceTotals,
@@ -54,7 +55,14 @@ export interface InvoiceForm {
   down: string;
   note: string;
   pay: PaymentPick;
+  /** the purchase form: the party is a supplier and lines are priced at the buying price */
+  kind?: 'purchase';
+  /** the supplier's own invoice number, on the purchase form */
+  no?: string;
 }
+
+/** What a line's proposed price is: a customer's tier, or the item's buying price. */
+export type Pricing = number | 'buy';
 
 export interface EditorContext {
   series: Series;
@@ -63,9 +71,6 @@ export interface EditorContext {
   /** the stored invoice, when editing */
   editing?: Invoice;
 }
-
-/** Item codes typed into empty lines, by tab; a device setting of the tab may change them later. */
-export const DEFAULT_ITEM_CODES: Readonly<Record<Series, string>> = { f: '1', s: '', n: '' };
 
 const items = (doc: FactoryDoc): Item[] => (Array.isArray(doc.types) ? doc.types : []);
 
@@ -122,13 +127,20 @@ export function customerTier(c: Customer | undefined): number {
   return t >= 1 && t <= 5 ? t : 3;
 }
 
-function tierOf(doc: FactoryDoc, form: Pick<InvoiceForm, 'custId'>): number {
+/** The proposed price of an item: the buying price on a purchase (0 without), else the tier's. */
+export function priceFor(item: Item | undefined, pricing: Pricing): number {
+  if (pricing === 'buy') return num(item?.buy);
+  return priceForTier(item, pricing);
+}
+
+function tierOf(doc: FactoryDoc, form: Pick<InvoiceForm, 'custId' | 'kind'>): Pricing {
+  if (form.kind === 'purchase') return 'buy';
   return customerTier(form.custId === undefined ? undefined : customerById(doc, form.custId));
 }
 
-function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: number): LineForm {
+function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: Pricing): LineForm {
   const { u: _u, m: _m, ...rest } = l;
-  return { ...rest, dens: l.dens, price: field(priceForTier(item, tier)), ...lineShape(doc, item) };
+  return { ...rest, dens: l.dens, price: field(priceFor(item, tier)), ...lineShape(doc, item) };
 }
 
 /**
@@ -136,7 +148,7 @@ function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: number): LineF
  * code is typed digit by digit its first digits may name another item; what that item filled
  * goes again once the code names none, so a line never shows one item's code and another's name.
  */
-export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: number): LineForm {
+export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: Pricing): LineForm {
   const code = codeDigits(typed);
   const item = itemByStoredCode(doc, code);
   if (item) return { ...withItem(doc, l, item, tier), code, dens: item.name };
@@ -147,7 +159,7 @@ export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: nu
 }
 
 /** Typing a name: an item found by the name rule fills the price, unit, method and its code. */
-export function fillByName(doc: FactoryDoc, l: LineForm, typed: string, tier: number): LineForm {
+export function fillByName(doc: FactoryDoc, l: LineForm, typed: string, tier: Pricing): LineForm {
   const item = itemByName(items(doc), typed);
   if (!item) return { ...l, dens: typed };
   const out = { ...withItem(doc, l, item, tier), dens: typed };
@@ -159,13 +171,13 @@ export function fillByName(doc: FactoryDoc, l: LineForm, typed: string, tier: nu
  * A new customer's prices: a line naming an item exactly whose price is empty or still the old
  * tier's price takes the new tier's price; a price typed by hand stays.
  */
-export function repriceLines(doc: FactoryDoc, lines: readonly LineForm[], fromTier: number, toTier: number): LineForm[] {
+export function repriceLines(doc: FactoryDoc, lines: readonly LineForm[], fromTier: Pricing, toTier: Pricing): LineForm[] {
   if (fromTier === toTier) return lines.slice();
   return lines.map((l) => {
     const item = exactItem(doc, l);
     if (!item) return l;
-    if (l.price !== '' && num(amountValue(l.price)) !== priceForTier(item, fromTier)) return l;
-    return { ...l, price: field(priceForTier(item, toTier)) };
+    if (l.price !== '' && num(amountValue(l.price)) !== priceFor(item, fromTier)) return l;
+    return { ...l, price: field(priceFor(item, toTier)) };
   });
 }
 
@@ -173,7 +185,7 @@ export function repriceLines(doc: FactoryDoc, lines: readonly LineForm[], fromTi
 export function changedFromTier(doc: FactoryDoc, form: InvoiceForm, l: LineForm): number | undefined {
   const item = lineItem(doc, l);
   if (!item) return undefined;
-  const tierPrice = priceForTier(item, tierOf(doc, form));
+  const tierPrice = priceFor(item, tierOf(doc, form));
   if (!(tierPrice > 0)) return undefined;
   return Math.abs(amountValue(l.price) - tierPrice) > 0.001 ? tierPrice : undefined;
 }
@@ -187,13 +199,16 @@ function nextKey(lines: readonly LineForm[]): number {
 }
 
 /** An empty line; with a default code it is typed in as a clerk would, and the line fills. */
-export function newLine(doc: FactoryDoc, key: number, defaultCode: string, tier: number): LineForm {
+export function newLine(doc: FactoryDoc, key: number, defaultCode: string, tier: Pricing): LineForm {
   const line = blankLine(key);
   if (!defaultCode) return line;
   return { ...fillByCode(doc, line, defaultCode, tier), auto: codeDigits(defaultCode) };
 }
 
-export function emptyForm(doc: FactoryDoc, defaultCode: string): InvoiceForm {
+export function emptyForm(doc: FactoryDoc, defaultCode: string, kind?: 'purchase'): InvoiceForm {
+  if (kind === 'purchase') {
+    return { ...emptyForm(doc, ''), kind, no: '', lines: [newLine(doc, 1, '', 'buy')] };
+  }
   return {
     custCode: '',
     name: '',
@@ -253,6 +268,10 @@ export function invoiceDiscountOf(c: Customer | undefined): string {
  * new invoice the discount input takes the customer's per-invoice discount.
  */
 export function chooseCustomer(doc: FactoryDoc, form: InvoiceForm, c: Customer | undefined, isNew: boolean): InvoiceForm {
+  if (form.kind === 'purchase') {
+    if (!c) return { ...form, custId: undefined };
+    return { ...form, custId: c.id, custCode: String(partyCodeNumber(doc, 'suppliers', c as PartyRecord)), name: String(c.name ?? '') };
+  }
   const lines = repriceLines(doc, form.lines, tierOf(doc, form), customerTier(c));
   if (!c) return { ...form, custId: undefined, lines };
   const out: InvoiceForm = { ...form, custId: c.id, custCode: String(customerCode(doc, c)), name: String(c.name ?? ''), lines };
@@ -263,7 +282,7 @@ export function chooseCustomer(doc: FactoryDoc, form: InvoiceForm, c: Customer |
 /** The code input: the unarchived customer with that code is chosen; no match clears the choice. */
 export function typeCustomerCode(doc: FactoryDoc, form: InvoiceForm, typed: string, isNew: boolean): InvoiceForm {
   const digits = codeDigits(typed);
-  const c = customerByCode(doc, digits);
+  const c = form.kind === 'purchase' ? (partyByCode(doc, 'suppliers', digits) as Customer | undefined) : customerByCode(doc, digits);
   if (c) return chooseCustomer(doc, { ...form, custCode: digits }, c, isNew);
   const cleared = form.custId === undefined ? form : { ...chooseCustomer(doc, form, undefined, isNew), name: '' };
   return { ...cleared, custCode: digits };

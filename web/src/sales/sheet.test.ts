@@ -58,9 +58,11 @@ describe('standard sheet', () => {
     expect(s.final).toEqual({ label: 'الإجمالي', value: '7,482 ج.م' });
   });
 
+  const MAIN = 'data:image/png;base64,TUFJTg==';
+  const TAB_F = 'data:image/png;base64,VEFC';
   it.each([
-    [{ logo: 'main', logos: { f: 'tab-f' } }, 'f', 'tab-f'],
-    [{ logo: 'main', logos: { f: 'tab-f' } }, undefined, 'main'],
+    [{ logo: MAIN, logos: { f: TAB_F } }, 'f', TAB_F],
+    [{ logo: MAIN, logos: { f: TAB_F } }, undefined, MAIN],
     [{ name: 'مصنع' }, 's', ''],
   ] as const)('logo of brand %j, series %s', (brand, ser, logo) => {
     expect(sheetLogo({ ...doc, brand }, { ...(ser ? { ser } : {}) } as Invoice)).toBe(logo);

@@ -2,6 +2,7 @@
 // form and the `tobrin` sheet, worded from the invoice computations. The components only lay
 // these texts out, so screen, print, image and PDF carry the same figures.
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
+import { factoryDisplay, sheetLogoOf } from '../data/brand';
 import type { FactoryDoc } from '../data/types';
 import { customerById, customerCode } from './customers';
 import {
@@ -54,13 +55,11 @@ export function dayMonthYear(date: string): string {
 
 /** The sheet's logo: the invoice tab's, else the factory's main logo; '' shows the name instead. */
 export function sheetLogo(doc: FactoryDoc, inv: Pick<Invoice, 'ser'>): string {
-  const logos = doc.brand?.logos as Record<string, unknown> | undefined;
-  const own = logos && typeof logos === 'object' ? logos[seriesOf(inv)] : undefined;
-  return str(own) || str(doc.brand?.logo);
+  return sheetLogoOf(doc, seriesOf(inv));
 }
 
 export function factoryName(doc: FactoryDoc): string {
-  return str(doc.brand?.name).trim() || 'الزلفار';
+  return factoryDisplay(doc).name;
 }
 
 export interface SheetParty {
@@ -124,13 +123,20 @@ export interface StandardSheet {
 
 const invoiceLines = (inv: Invoice): InvoiceLine[] => (Array.isArray(inv.lines) ? inv.lines.filter((l) => l && typeof l === 'object') : []);
 
-/**
- * The standard sheet of a sales invoice, or (`quote`) of a sales statement: "بيان بيع رقم",
- * "عرض سعر", no previous balance or payment, and the invoice total as the final figure.
- */
-export function standardSheet(doc: FactoryDoc, inv: Invoice, quote = false): StandardSheet {
+/** What differs between the documents laid out as a standard sheet. */
+export interface SheetFrame {
+  band: [SheetFigure, SheetFigure, SheetFigure];
+  party: SheetParty;
+  note: string;
+  /** the previous balance and the amount paid, on sheets that carry them */
+  prev?: number;
+  paid?: number;
+  final: SheetFigure;
+}
+
+/** The lines table and the summary grid of `inv`, inside the frame of its kind of document. */
+export function sheetWith(inv: Invoice, frame: SheetFrame): StandardSheet {
   const t = invoiceTotals(inv);
-  const no = invoiceNoText(inv);
   const grid: SheetFigure[] = [
     { label: 'خصم', value: fig(inv.disc) + '%' },
     { label: 'قيمة الخصم', value: moneyText(t.discountAmount) },
@@ -138,30 +144,50 @@ export function standardSheet(doc: FactoryDoc, inv: Invoice, quote = false): Sta
     { label: 'إجمالي الفاتورة', value: moneyText(t.subtotal) },
     { label: 'قيمة الفاتورة', value: moneyText(t.total) },
   ];
-  if (!quote) grid.push({ label: 'حساب سابق', value: moneyText(num(inv.prev)) });
+  if (frame.prev !== undefined) grid.push({ label: 'حساب سابق', value: moneyText(frame.prev) });
   grid.push({ label: 'نقل', value: moneyText(t.transport) });
-  if (!quote) grid.push({ label: 'تنزيل دفعة', value: moneyText(amountPaid(doc, inv)) });
+  if (frame.paid !== undefined) grid.push({ label: 'تنزيل دفعة', value: moneyText(frame.paid) });
   if (inv.vat) grid.push({ label: 'ضريبة 14% (مشمولة)', value: moneyText(t.tax) });
   return {
-    band: quote
-      ? [
-          { label: 'بيان بيع رقم', value: no },
-          { label: 'التاريخ', value: str(inv.date) },
-          { label: 'النوع', value: 'عرض سعر' },
-        ]
-      : [
-          { label: invoiceLabel(doc, inv), value: 'رقم ' + no },
-          { label: 'التاريخ', value: str(inv.date) },
-          { label: 'نوع البيع', value: inv.cash ? 'نقدي' : 'آجل' },
-        ],
-    party: sheetParty(doc, inv),
-    note: str(inv.note).trim(),
+    band: frame.band,
+    party: frame.party,
+    note: frame.note,
     rows: invoiceLines(inv).map((l) => standardCells(inv, l)),
     grid,
-    final: quote
-      ? { label: 'الإجمالي', value: moneyText(t.total) + ' ج.م' }
-      : { label: 'إجمالي الحساب', value: moneyText(accountTotal(doc, inv)) + ' ج.م' },
+    final: frame.final,
   };
+}
+
+/**
+ * The standard sheet of a sales invoice, or (`quote`) of a sales statement: "بيان بيع رقم",
+ * "عرض سعر", no previous balance or payment, and the invoice total as the final figure.
+ */
+export function standardSheet(doc: FactoryDoc, inv: Invoice, quote = false): StandardSheet {
+  const t = invoiceTotals(inv);
+  const no = invoiceNoText(inv);
+  const common = { party: sheetParty(doc, inv), note: str(inv.note).trim() };
+  if (quote) {
+    return sheetWith(inv, {
+      ...common,
+      band: [
+        { label: 'بيان بيع رقم', value: no },
+        { label: 'التاريخ', value: str(inv.date) },
+        { label: 'النوع', value: 'عرض سعر' },
+      ],
+      final: { label: 'الإجمالي', value: moneyText(t.total) + ' ج.م' },
+    });
+  }
+  return sheetWith(inv, {
+    ...common,
+    band: [
+      { label: invoiceLabel(doc, inv), value: 'رقم ' + no },
+      { label: 'التاريخ', value: str(inv.date) },
+      { label: 'نوع البيع', value: inv.cash ? 'نقدي' : 'آجل' },
+    ],
+    prev: num(inv.prev),
+    paid: amountPaid(doc, inv),
+    final: { label: 'إجمالي الحساب', value: moneyText(accountTotal(doc, inv)) + ' ج.م' },
+  });
 }
 
 // ---- tobrin sheet ------------------------------------------------------------------------

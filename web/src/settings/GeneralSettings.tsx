@@ -2,8 +2,21 @@
 import type { ScreenProps } from '../data/screen';
 import { useStore } from '../ui/useStore';
 import { InvoiceTabsCard } from '../sales/InvoiceTabsCard';
+import { FactoryDataCard, FooterCard } from './FactoryCards';
+import { CustodiansCard, OpeningBalancesCard } from '../treasury/CustodiansCard';
+import { SectionDeleteCard } from '../backup/SectionDeleteCard';
 
 export function GeneralSettings(props: ScreenProps) {
   const { role } = useStore();
-  return <div className="qv-s-screen">{role === 'owner' && <InvoiceTabsCard {...props} />}</div>;
+  return (
+    <div className="qv-s-screen">
+      <FactoryDataCard {...props} />
+      <FooterCard {...props} />
+      {role === 'owner' && <InvoiceTabsCard {...props} />}
+      <CustodiansCard {...props} />
+      <OpeningBalancesCard {...props} />
+      {/* The section delete stays the last owner card. */}
+      {role === 'owner' && <SectionDeleteCard {...props} />}
+    </div>
+  );
 }

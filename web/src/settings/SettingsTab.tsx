@@ -3,6 +3,10 @@ import { useState, type ComponentType } from 'react';
 import { UsersScreen } from './UsersScreen';
 import type { ScreenProps } from '../data/screen';
 import { GeneralSettings } from './GeneralSettings';
+import { EntryScreen } from './EntryScreen';
+import { InvoiceLookScreen } from './InvoiceLookScreen';
+import { TickerScreen } from './Ticker';
+import { BackupScreen } from '../backup/BackupScreen';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -18,7 +22,11 @@ export const SETTINGS_ORDER = [
 /** Sub-tab label → screen. Add one line per built screen. */
 export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[number], ComponentType<ScreenProps>>>> = {
   'إعدادات عامة': GeneralSettings,
+  'الشريط المتحرك': TickerScreen,
+  'نسخ احتياطي': BackupScreen,
   'المستخدمين': UsersScreen,
+  'الشاشة الافتتاحية': EntryScreen,
+  'شكل الفاتورة': InvoiceLookScreen,
 };
 
 export function SettingsTab(props: ScreenProps) {

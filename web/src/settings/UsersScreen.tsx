@@ -50,6 +50,8 @@ export function userError(message: string): string {
   if (m.includes('bad name')) return 'الاسم لازم حروف إنجليزي وأرقام (3 على الأقل) من غير مسافات';
   if (m.includes('weak')) return 'كلمة السر لازم 8 حروف أو أرقام على الأقل';
   if (m.includes('exists')) return 'الاسم ده موجود بالفعل';
+  if (m.includes('owner password')) return 'اكتب كلمة سر للمالك (8 على الأقل) قبل أول مستخدم';
+  if (m.includes('not allowed')) return 'المالك بس هو اللي يدير المستخدمين';
   return 'تعذر التنفيذ: ' + m;
 }
 
@@ -90,6 +92,14 @@ export function UsersScreen({ doc, up }: ScreenProps) {
   const [presence, setPresence] = useState<PresenceRow[]>([]);
   const [activity, setActivity] = useState<ActivityRow[]>([]);
   const [now, setNow] = useState(() => Date.now());
+  // Unknown (null) until the backend answers; then whether the owner signs in with a password.
+  const [ownerPw, setOwnerPw] = useState<boolean | null>(null);
+  const loadOwner = useCallback(async () => {
+    setOwnerPw(await store.ownerHasPassword().catch(() => null));
+  }, [store]);
+  useEffect(() => {
+    void loadOwner();
+  }, [loadOwner]);
 
   const loadUsers = useCallback(async () => {
     try {
@@ -142,7 +152,15 @@ export function UsersScreen({ doc, up }: ScreenProps) {
       <p className="qv-note">
         المحاسب بيشتغل (يضيف ويعدل) في مصنعه بس. المشاهدة بيشوف مصنعه بس من غير أي تعديل. ومحدش فيهم بيشوف أي مصنع تاني، والسيرفر نفسه هو اللي بيمنع.
       </p>
-      <AddUserCard onCreated={loadUsers} />
+      <AddUserCard
+        needsOwner={ownerPw === false}
+        onCreated={async () => {
+          await Promise.all([loadUsers(), loadOwner()]);
+        }}
+      />
+      {(ownerPw === true || (ownerPw === false && users !== null && users.length > 0)) && (
+        <OwnerPasswordCard has={ownerPw} onSaved={loadOwner} />
+      )}
       <MessageLine note={listNote} />
       {users && users.length === 0 && <p className="qv-empty">لا يوجد مستخدمون.</p>}
       <div className="qv-user-list">
@@ -164,17 +182,60 @@ export function UsersScreen({ doc, up }: ScreenProps) {
   );
 }
 
-function AddUserCard({ onCreated }: { onCreated: () => Promise<void> }) {
+/** A password field: masked, never offered to the browser's password memory. */
+function SecretInput({ value, onChange }: { value: string; onChange: (v: string) => void }) {
+  return <input dir="ltr" type="password" autoComplete="new-password" spellCheck={false} value={value} onChange={(e) => onChange(e.target.value)} />;
+}
+
+function OwnerPasswordCard({ has, onSaved }: { has: boolean; onSaved: () => Promise<void> }) {
+  const store = useStoreApi();
+  const [pw, setPw] = useState('');
+  const [note, setNote] = useState<Note | null>(null);
+  async function save() {
+    if (pw.length < 8) return;
+    try {
+      await store.setOwnerPw(pw);
+      setPw('');
+      setNote(okNote('تم حفظ كلمة سر المالك ✓'));
+      await onSaved();
+    } catch (e) {
+      setNote(badNote(userError(textOf(e))));
+    }
+  }
+  return (
+    <div className="qv-card">
+      <h3>كلمة سر المالك</h3>
+      <p className="qv-note">
+        {has
+          ? 'المالك بيدخل باسم «المالك» وكلمة السر دي.'
+          : 'فيه مستخدمين والمالك لسه بيدخل من غير كلمة سر: أي حد يقدر يدخل مالك. حط كلمة سر للمالك.'}
+      </p>
+      <div className="qv-row">
+        <label>
+          كلمة سر جديدة للمالك (8 على الأقل)
+          <SecretInput value={pw} onChange={setPw} />
+        </label>
+        <button type="button" className="qv-btn" disabled={pw.length < 8} onClick={() => void save()}>
+          حفظ كلمة سر المالك
+        </button>
+      </div>
+      <MessageLine note={note} />
+    </div>
+  );
+}
+
+function AddUserCard({ needsOwner, onCreated }: { needsOwner: boolean; onCreated: () => Promise<void> }) {
   const store = useStoreApi();
   const st = useStore();
   const [factory, setFactory] = useState(String(st.fid));
   const [role, setRole] = useState('accountant');
   const [name, setName] = useState('');
   const [pw, setPw] = useState('');
+  const [ownerPw, setOwnerPw] = useState('');
   const [note, setNote] = useState<Note | null>(null);
   const running = useRef(false);
   const [busy, setBusy] = useState(false);
-  const ready = name.trim().length >= 3 && pw.length >= 8;
+  const ready = name.trim().length >= 3 && pw.length >= 8 && (!needsOwner || ownerPw.length >= 8);
 
   async function create() {
     // A second press while the first runs would create the user twice.
@@ -183,9 +244,10 @@ function AddUserCard({ onCreated }: { onCreated: () => Promise<void> }) {
     setBusy(true);
     setNote(null);
     try {
-      await store.addUser(name.trim(), pw, role, factory === '' ? null : Number(factory));
+      await store.addUser(name.trim(), pw, role, factory === '' ? null : Number(factory), needsOwner ? ownerPw : undefined);
       setName('');
       setPw('');
+      setOwnerPw('');
       setNote(okNote('تم إنشاء المستخدم ✓ اعطه الاسم وكلمة السر'));
       await onCreated();
     } catch (e) {
@@ -227,12 +289,23 @@ function AddUserCard({ onCreated }: { onCreated: () => Promise<void> }) {
         </label>
         <label>
           كلمة السر (8 على الأقل)
-          <input dir="ltr" type="text" autoComplete="off" spellCheck={false} value={pw} onChange={(e) => setPw(e.target.value)} />
+          <SecretInput value={pw} onChange={setPw} />
         </label>
+        {needsOwner && (
+          <label>
+            كلمة سر المالك (8 على الأقل)
+            <SecretInput value={ownerPw} onChange={setOwnerPw} />
+          </label>
+        )}
         <button type="button" className="qv-btn qv-primary" disabled={!ready || busy} onClick={() => void create()}>
           إنشاء
         </button>
       </div>
+      {needsOwner && (
+        <p className="qv-note">
+          أول مستخدم بيقفل دخول المالك من غير كلمة سر: من بعده المالك بيدخل باسم «المالك» وكلمة السر دي.
+        </p>
+      )}
       <MessageLine note={note} />
     </div>
   );
@@ -365,7 +438,7 @@ function UserCard({ user, doc, up, factory, presence, activity, now, onDeleted }
       <div className="qv-row">
         <label>
           كلمة سر جديدة
-          <input dir="ltr" type="text" autoComplete="off" spellCheck={false} value={pw} onChange={(e) => setPw(e.target.value)} />
+          <SecretInput value={pw} onChange={setPw} />
         </label>
         <button type="button" className="qv-btn" disabled={pw.length < 8} onClick={() => void changePw()}>
           تغيير كلمة السر

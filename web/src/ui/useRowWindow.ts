@@ -35,3 +35,57 @@ export function useRowWindow(count: number, rowHeight: number, body: RefObject<H
   }, [measure]);
   return { first: Math.min(win.first, count), last: Math.min(win.last, count) };
 }
+
+export interface MeasuredWindow extends RowWindow {
+  /** layout height (CSS px, before any zoom) of the rows left out above and below */
+  above: number;
+  below: number;
+}
+
+/** Layout height of one row before the first measurement. */
+const GUESS = 22;
+
+/**
+ * A window over `count` table rows whose height is measured from the rows drawn, not fixed in
+ * advance: their font is fitted to the document and the document may be zoomed to its card.
+ * Drawn rows carry `data-row`; the body holds them between two spacers of `above` and `below`.
+ * Positions are read in screen space (zoom included), spacer heights are layout pixels.
+ */
+export function useMeasuredRowWindow(count: number, body: RefObject<HTMLElement | null>, first0 = INITIAL): MeasuredWindow {
+  const [win, setWin] = useState({ first: 0, last: Math.min(count, first0), row: GUESS });
+  const measure = useCallback(() => {
+    const el = body.current;
+    if (!el) return;
+    const drawn = el.querySelectorAll<HTMLElement>('tr[data-row]');
+    let row = GUESS;
+    let screenRow = GUESS;
+    if (drawn.length) {
+      const a = drawn[0];
+      const b = drawn[drawn.length - 1];
+      const layout = (b.offsetTop + b.offsetHeight - a.offsetTop) / drawn.length;
+      const screen = (b.getBoundingClientRect().bottom - a.getBoundingClientRect().top) / drawn.length;
+      if (layout > 0) row = layout;
+      if (screen > 0) screenRow = screen;
+    }
+    const top = el.getBoundingClientRect().top;
+    const height = window.innerHeight || 800;
+    const first = Math.max(0, Math.min(count, Math.floor(-top / screenRow) - OVERSCAN));
+    const last = Math.min(count, Math.max(first, Math.ceil((height - top) / screenRow) + OVERSCAN));
+    setWin((w) => (w.first === first && w.last === last && Math.abs(w.row - row) < 0.01 ? w : { first, last, row }));
+  }, [body, count]);
+  useLayoutEffect(() => {
+    measure();
+    window.addEventListener('scroll', measure, { capture: true, passive: true });
+    window.addEventListener('resize', measure);
+    return () => {
+      window.removeEventListener('scroll', measure, { capture: true });
+      window.removeEventListener('resize', measure);
+    };
+  }, [measure]);
+  // The rows just drawn tell their real height (fonts, fitted size): measure after every draw;
+  // the comparison above ends it once nothing moves.
+  useLayoutEffect(measure);
+  const first = Math.min(win.first, count);
+  const last = Math.min(Math.max(win.last, first), count);
+  return { first, last, above: first * win.row, below: (count - last) * win.row };
+}

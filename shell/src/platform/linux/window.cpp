@@ -9,6 +9,7 @@
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <webkit2/webkit2.h>
@@ -33,6 +34,7 @@ constexpr guint kFlushTimeoutSeconds = 5;
 constexpr guint kPopupSeconds = 30;
 constexpr const char *kDownloadPath = "zelvar-path";
 constexpr const char *kDownloadFailed = "zelvar-failed";
+constexpr const char *kDownloadSource = "zelvar-source";
 
 // Defines the page's quillSave over the native message handler; its reply is the promise.
 constexpr const char *kBindingScript = "window.quillSave = function (text) {"
@@ -137,15 +139,32 @@ void onAutomationStarted(WebKitWebContext * /*context*/, WebKitAutomationSession
   g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationView), data);
 }
 
+// The page learns how each of its downloads and external opens ended (bootstrap.js,
+// window.__quillOutcome): a message that says "saved" or "opened" must be true.
+void tellPage(WindowState *s, const nlohmann::json &outcome) {
+  if (s->closing) {
+    return;
+  }
+  const std::string script = "window.__quillOutcome && window.__quillOutcome(" +
+                             outcome.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+  webkit_web_view_evaluate_javascript(s->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 // Only http(s) addresses leave the program, through the user's default browser: file:,
 // javascript: and other schemes could run or reveal things on this machine, so they are opened
 // nowhere.
 void openExternally(WindowState *s, const char *uri) {
   s->options->log(std::string("OPEN-EXTERNAL ") + uri);
-  const std::string error = platform::openExternal(uri);
-  if (!error.empty()) {
-    s->options->log("OPEN-EXTERNAL-ERR " + error);
+  const std::string why = platform::openExternal(uri);
+  const bool opened = why.empty();
+  if (!opened) {
+    s->options->log("OPEN-EXTERNAL-ERR " + why);
   }
+  nlohmann::json outcome = {{"kind", "open"}, {"uri", uri}, {"ok", opened}};
+  if (!opened) {
+    outcome["error"] = why;
+  }
+  tellPage(s, outcome);
 }
 
 const char *navigationUri(WebKitPolicyDecision *decision) {
@@ -240,7 +259,8 @@ gboolean onDecideDestination(WebKitDownload *download, const gchar *suggested, g
 
 void onDownloadFailed(WebKitDownload *download, GError *error, gpointer data) {
   auto *s = static_cast<WindowState *>(data);
-  g_object_set_data(G_OBJECT(download), kDownloadFailed, GINT_TO_POINTER(1));
+  g_object_set_data_full(G_OBJECT(download), kDownloadFailed,
+                         g_strdup(error != nullptr && error->message != nullptr ? error->message : "failed"), g_free);
   const auto *path = static_cast<const char *>(g_object_get_data(G_OBJECT(download), kDownloadPath));
   std::string line = "DOWNLOAD-ERR ";
   if (path != nullptr) {
@@ -253,19 +273,50 @@ void onDownloadFailed(WebKitDownload *download, GError *error, gpointer data) {
 void onDownloadFinished(WebKitDownload *download, gpointer data) {
   auto *s = static_cast<WindowState *>(data);
   const auto *path = static_cast<const char *>(g_object_get_data(G_OBJECT(download), kDownloadPath));
-  if (path == nullptr) {
-    return;
+  const auto *failed = static_cast<const char *>(g_object_get_data(G_OBJECT(download), kDownloadFailed));
+  const auto *source = static_cast<const char *>(g_object_get_data(G_OBJECT(download), kDownloadSource));
+  nlohmann::json outcome = {{"kind", "download"}, {"uri", source != nullptr ? source : ""}};
+  if (path != nullptr) {
+    s->downloading.erase(path);
   }
-  s->downloading.erase(path);
-  if (g_object_get_data(G_OBJECT(download), kDownloadFailed) == nullptr) {
+  if (failed == nullptr && path != nullptr) {
     s->options->log(std::string("DOWNLOAD ") + path);
+    outcome["ok"] = true;
+    outcome["path"] = path;
+    outcome["name"] = std::filesystem::path(path).filename().string();
+  } else {
+    outcome["ok"] = false;
+    outcome["error"] = failed != nullptr ? failed : "failed";
   }
+  tellPage(s, outcome);
 }
 
 void onDownloadStarted(WebKitWebContext * /*context*/, WebKitDownload *download, gpointer data) {
+  // The page knows its download by the address it made for it (a blob: address).
+  WebKitURIRequest *request = webkit_download_get_request(download);
+  const char *source = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  g_object_set_data_full(G_OBJECT(download), kDownloadSource, g_strdup(source != nullptr ? source : ""), g_free);
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), data);
   g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), data);
   g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), data);
+}
+
+// "فتح المجلد" under a saved file: the Downloads folder in the file manager. The page names no
+// path: only the folder the window itself saves into is ever opened.
+void onOpenFolder(WebKitUserContentManager * /*manager*/, WebKitJavascriptResult * /*message*/, gpointer data) {
+  auto *s = static_cast<WindowState *>(data);
+  const std::string dir = platform::downloadsDir().string();
+  gchar *uri = g_filename_to_uri(dir.c_str(), nullptr, nullptr);
+  GError *error = nullptr;
+  if (uri == nullptr || g_app_info_launch_default_for_uri(uri, nullptr, &error) == FALSE) {
+    s->options->log("OPEN-FOLDER-ERR " + dir + (error != nullptr ? std::string(": ") + error->message : ""));
+  } else {
+    s->options->log("OPEN-FOLDER " + dir);
+  }
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  g_free(uri);
 }
 
 // The icons of the carried page tree (icons/icon-<size>.png), for the title bar and task list.
@@ -324,6 +375,8 @@ int openWindow(const WindowOptions &options) {
   WebKitUserContentManager *content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillSave", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::quillSave", G_CALLBACK(onQuillSave), &state);
+  webkit_user_content_manager_register_script_message_handler(content, "quillOpenFolder");
+  g_signal_connect(content, "script-message-received::quillOpenFolder", G_CALLBACK(onOpenFolder), &state);
   WebKitUserScript *binding = webkit_user_script_new(kBindingScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, binding);
@@ -334,6 +387,8 @@ int openWindow(const WindowOptions &options) {
   // The page opens the customer's chat after an export has been built, past the click that
   // asked for it; every pop-up goes to the system's browser anyway (onCreate).
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // The copy buttons put megabytes of backup text on the system's clipboard.
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
 
   GtkWidget *viewWidget =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",

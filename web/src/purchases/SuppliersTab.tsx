@@ -1,0 +1,78 @@
+// "الموردين": the supplier register, the purchase editor, the previous purchases, the supplier's
+// statement, returns and the items report, one sub-screen at a time. Changing sub-screen forgets
+// the open purchase; a saved purchase opens in the list.
+import { Suspense, useMemo, useState, type ComponentType } from 'react';
+import type { ScreenProps } from '../data/screen';
+import { PartyRegister } from '../parties/PartyRegister';
+import { InvoiceEditor } from '../sales/InvoiceEditor';
+import { StatementScreen } from '../sales/StatementScreen';
+import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
+import { SuppliersItemsReport } from './ItemsReport';
+import { PURCHASE_EDITOR } from './purchaseEditor';
+import { PurchaseList } from './PurchaseList';
+import { SUPPLIER_REGISTER } from './SupplierRegister';
+import '../sales/sales.css';
+import './purchases.css';
+
+/** Sub-screens drawn by other modules: the supplier side of returns. */
+export const SUPPLIER_SLOTS: { returns?: ComponentType<ScreenProps & { perms: SalesPerms }> } = {};
+
+interface Sub {
+  key: string;
+  label: string;
+  shown?: () => boolean;
+}
+
+const SUBS: Sub[] = [
+  { key: 'add', label: 'إضافة مورد' },
+  { key: 'new', label: 'فاتورة جديدة' },
+  { key: 'list', label: 'الفواتير السابقة' },
+  { key: 'stmt', label: 'كشف حساب المورد' },
+  { key: 'ret', label: 'مرتجع مورد', shown: () => !!SUPPLIER_SLOTS.returns },
+  { key: 'items', label: 'تقارير الأصناف' },
+];
+
+export function SuppliersTab({ doc, up, perms: given, today }: ScreenProps & { perms?: Partial<SalesPerms>; today?: string }) {
+  const { price, disc, owner, write } = useSalesPerms(given);
+  const perms = useMemo(() => ({ price, disc, owner, write }), [price, disc, owner, write]);
+  const [key, setKey] = useState('add');
+  const [openId, setOpenId] = useState<number | null>(null);
+  const subs = SUBS.filter((s) => !s.shown || s.shown());
+  const go = (k: string) => {
+    setKey(k);
+    setOpenId(null);
+  };
+  const Returns = SUPPLIER_SLOTS.returns;
+  return (
+    <div className="qv-s-screen">
+      <div className="qv-s-tabs qv-s-subs">
+        {subs.map((s) => (
+          <button key={s.key} type="button" className={key === s.key ? 'qv-s-primary' : ''} onClick={() => go(s.key)}>
+            {s.label}
+          </button>
+        ))}
+      </div>
+      <Suspense fallback={null}>
+        {key === 'add' && <PartyRegister spec={SUPPLIER_REGISTER} doc={doc} up={up} perms={perms} />}
+        {key === 'new' && (
+          <InvoiceEditor
+            doc={doc}
+            up={up}
+            series="n"
+            kind={PURCHASE_EDITOR}
+            perms={perms}
+            today={today}
+            onSaved={(id) => {
+              setKey('list');
+              setOpenId(id);
+            }}
+          />
+        )}
+        {key === 'list' && <PurchaseList doc={doc} up={up} perms={perms} openId={openId} onOpen={setOpenId} />}
+        {key === 'stmt' && <StatementScreen doc={doc} up={up} side="suppliers" />}
+        {key === 'ret' && Returns && <Returns doc={doc} up={up} perms={perms} />}
+        {key === 'items' && <SuppliersItemsReport doc={doc} up={up} />}
+      </Suspense>
+    </div>
+  );
+}
