@@ -18,7 +18,11 @@ add_executable(zelvar_unit_tests
   tests/state_test.cpp
   tests/temp_dir.cpp
   tests/windows_test.cpp)
-target_link_libraries(zelvar_unit_tests PRIVATE zelvar_desktop zelvar_core appTree gtest_main)
+target_link_libraries(zelvar_unit_tests PRIVATE zelvar_desktop zelvar_core appTree gtest_main version)
+# The programs as Wine sees them (its drive Z: is the build machine's root).
+target_compile_definitions(zelvar_unit_tests PRIVATE "ZELVAR_EXE=L\"Z:$<TARGET_FILE:zelvar>\""
+                                                     "ZELVAR_SERVE_EXE=L\"Z:$<TARGET_FILE:zelvar-serve>\"")
+add_dependencies(zelvar_unit_tests zelvar zelvar-serve)
 # Listed when CTest starts (building needs no Wine); each test then runs in a Wine process of its own.
 gtest_discover_tests(zelvar_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 // clang-format off
 #include <windows.h>
 #include <knownfolders.h>
@@ -122,6 +123,47 @@ TEST(EdgeSearch, FirstExistingCandidate) {
             folder / "msedge.exe");
   EXPECT_EQ(findEdge({tmp.path() / L"missing.exe"}), fs::path());
   EXPECT_EQ(findEdge({}), fs::path());
+}
+
+#pragma pack(push, 2)
+struct IconDirEntry {
+  BYTE width, height, colours, reserved;
+  WORD planes, bits;
+  DWORD bytes;
+  WORD id;
+};
+struct IconDir {
+  WORD reserved, type, count;
+  IconDirEntry entries[1];
+};
+#pragma pack(pop)
+
+TEST(ProgramFiles, IconGroupOneOfSixSizesAndTheVersion) {
+  for (const wchar_t *exe : {ZELVAR_EXE, ZELVAR_SERVE_EXE}) {
+    HMODULE module = LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    const auto *dir = static_cast<const IconDir *>(LockResource(LoadResource(module, group)));
+    ASSERT_NE(dir, nullptr);
+    ASSERT_EQ(dir->count, 6);
+    std::vector<int> sizes;
+    for (int i = 0; i < dir->count; ++i) {
+      sizes.push_back(dir->entries[i].width == 0 ? 256 : dir->entries[i].width);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 256}));
+    FreeLibrary(module);
+
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(exe, &ignored));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(exe, 0, static_cast<DWORD>(info.size()), info.data()));
+    wchar_t *product = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040104B0\\ProductVersion",
+                               reinterpret_cast<void **>(&product), &length));
+    EXPECT_EQ(std::wstring(product), L"99.0.4-lite");
+  }
 }
 
 } // namespace
