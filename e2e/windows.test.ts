@@ -190,9 +190,10 @@ describe.skipIf(missing.length > 0)('the Windows host under Wine', () => {
     try {
       running = await startWine('zelvar.exe');
       const args = await waitFor(() => existsSync(STANDIN + '.args') && readFileSync(STANDIN + '.args', 'utf8'), 20_000);
-      expect(args).toBe(
+      // The position centres the window on the screen Wine reports.
+      expect(args.replace(/--window-position=\d+,\d+ /, '--window-position=X,Y ')).toBe(
         `C:\\zelvar-edge\\msedge.exe --app=${running.url} --user-data-dir=${WINDOWS_ROOT}\\webview ` +
-          '--window-size=1440,940 --no-first-run --no-default-browser-check',
+          '--window-size=1440,940 --window-position=X,Y --no-first-run --no-default-browser-check',
       );
 
       // Chromium plays the Edge window on the address Edge was given.
@@ -203,6 +204,34 @@ describe.skipIf(missing.length > 0)('the Windows host under Wine', () => {
       await page.locator('.qv-splash').waitFor({ state: 'detached' });
       // A click first: browsers ask before unloading only a page the user has touched.
       await page.locator('.qv-tabs').click({ position: { x: 2, y: 2 } });
+
+      // In the program's window a push leaves at once, and while the host has not answered it
+      // the window asks before closing.
+      const pushedAtOnce = await page.evaluate(() => {
+        const w = window as unknown as Record<string, unknown> & {
+          quillSave: (t: string) => Promise<string>;
+          __quillPushText: (t: string) => void;
+        };
+        const calls: string[] = [];
+        w.__realSave = w.quillSave;
+        w.quillSave = (t: string) => {
+          calls.push(t);
+          return new Promise<string>((resolve) => (w.__answer = () => resolve('ok')));
+        };
+        w.__quillPushText('{"held":true}');
+        return calls;
+      });
+      expect(pushedAtOnce).toEqual(['{"held":true}']);
+      const held = page.waitForEvent('dialog');
+      await page.close({ runBeforeUnload: true });
+      const heldDialog = await held;
+      expect(heldDialog.type()).toBe('beforeunload');
+      await heldDialog.dismiss();
+      await page.evaluate(() => {
+        const w = window as unknown as Record<string, () => void>;
+        w.__answer();
+        w.quillSave = w.__realSave;
+      });
       await page.evaluate(() => {
         const set = (window as unknown as { QV_SET: (f: (d: Record<string, unknown>) => unknown) => unknown }).QV_SET;
         set((d) => ({ ...d, customers: [...(d.customers as unknown[]), { id: d.next, name: 'آخر تعديل' }], next: (d.next as number) + 1 }));
@@ -213,9 +242,23 @@ describe.skipIf(missing.length > 0)('the Windows host under Wine', () => {
       const dialog = await asked;
       expect(dialog.type()).toBe('beforeunload');
       await dialog.dismiss();
-      // The store writes the browser's copy; the window and its browser end the moment it has,
-      // as when Edge's window is closed: nothing runs in the page after that.
+      // The store writes the browser's copy; the user closes the window the moment it has. While
+      // the host has not answered that save the window asks again; once it has, it closes, and
+      // with it the browser: nothing runs in the page after that.
       await page.waitForFunction((key) => (localStorage.getItem(key) ?? '').includes('آخر تعديل'), DOC_KEY, { polling: 10 });
+      for (let attempt = 0; !page.isClosed(); attempt++) {
+        expect(attempt).toBeLessThan(50);
+        const outcome = Promise.race([
+          page.waitForEvent('dialog').then((d) => d),
+          page.waitForEvent('close').then(() => null),
+        ]);
+        await page.close({ runBeforeUnload: true });
+        const again = await outcome;
+        if (again) {
+          await again.dismiss();
+          await sleep(50);
+        }
+      }
       await browsing.close();
       browsing = undefined;
       writeFileSync(STANDIN + '.close', '');

@@ -185,6 +185,7 @@ var pushTimer = null;
 var retryPending = false;
 var pushedText = null; // set by __quillPushText while storage refuses the document
 var lastSave = Promise.resolve();
+var unanswered = 0; // saves handed to quillSave that the host has not answered yet
 
 function newestText() {
   return pushedText !== null ? pushedText : readKey(KEY);
@@ -195,12 +196,20 @@ function push() {
   if (typeof text !== 'string' || text === '' || text === lastPushed) return lastSave;
   if (typeof window.quillSave === 'function') {
     lastPushed = text;
+    unanswered++;
     try {
-      lastSave = Promise.resolve(window.quillSave(text)).then(noop, function () {
-        // Not saved: let the next push try the same text again.
-        if (lastPushed === text) lastPushed = null;
-      });
+      lastSave = Promise.resolve(window.quillSave(text)).then(
+        function () {
+          unanswered--;
+        },
+        function () {
+          unanswered--;
+          // Not saved: let the next push try the same text again.
+          if (lastPushed === text) lastPushed = null;
+        },
+      );
     } catch (e) {
+      unanswered--;
       lastPushed = null;
       lastSave = Promise.resolve();
     }
@@ -280,6 +289,15 @@ function pushOnLeave() {
 }
 window.addEventListener('pagehide', pushOnLeave);
 window.addEventListener('beforeunload', pushOnLeave);
+// The program's own window ends with its page: while the host has not answered a save, the
+// browser asks before closing, and by the time the user answers the save has landed.
+if (app === true) {
+  window.addEventListener('beforeunload', function (event) {
+    if (unanswered === 0) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+}
 
 // --- download names of statement PDFs --------------------------------------------------
 window.__quillIsPdf = false;

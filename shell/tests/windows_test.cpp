@@ -107,11 +107,27 @@ TEST(EdgeCommandLine, QuotedForTheCRuntime) {
 
   const std::wstring line =
       edgeCommandLine(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe", "http://127.0.0.1:47832/",
-                      L"C:\\Users\\أحمد علي\\AppData\\Roaming\\Zelvar\\webview");
+                      L"C:\\Users\\أحمد علي\\AppData\\Roaming\\Zelvar\\webview", WindowPlace{240, 50});
   EXPECT_EQ(line, L"\"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe\" "
                   L"--app=http://127.0.0.1:47832/ "
                   L"\"--user-data-dir=C:\\Users\\أحمد علي\\AppData\\Roaming\\Zelvar\\webview\" "
-                  L"--window-size=1440,940 --no-first-run --no-default-browser-check");
+                  L"--window-size=1440,940 --window-position=240,50 --no-first-run --no-default-browser-check");
+}
+
+TEST(EdgeWindow, CentredInTheWorkArea) {
+  const struct {
+    int left, top, width, height, x, y;
+  } cases[] = {
+      {0, 0, 1920, 1040, 240, 50},       // full HD less the task bar
+      {0, 40, 2560, 1400, 560, 270},     // task bar at the top
+      {0, 0, 1366, 728, 0, 0},           // smaller than the window: its top-left corner stays on screen
+      {-1920, 0, 1920, 1080, -1680, 70}, // a primary screen left of the origin
+  };
+  for (const auto &c : cases) {
+    const WindowPlace p = centredIn(c.left, c.top, c.width, c.height);
+    EXPECT_EQ(p.x, c.x) << c.width;
+    EXPECT_EQ(p.y, c.y) << c.width;
+  }
 }
 
 TEST(EdgeSearch, FirstExistingCandidate) {

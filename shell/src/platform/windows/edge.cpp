@@ -95,11 +95,21 @@ std::wstring quoteArgument(std::wstring_view arg) {
   return out;
 }
 
-std::wstring edgeCommandLine(const fs::path &edge, std::string_view url, const fs::path &webviewDir) {
+WindowPlace centredIn(int left, int top, int width, int height) {
+  WindowPlace p;
+  p.x = left + (width > kWindowWidth ? (width - kWindowWidth) / 2 : 0);
+  p.y = top + (height > kWindowHeight ? (height - kWindowHeight) / 2 : 0);
+  return p;
+}
+
+std::wstring edgeCommandLine(const fs::path &edge, std::string_view url, const fs::path &webviewDir,
+                             WindowPlace place) {
   std::wstring line = quoteArgument(edge.wstring());
-  for (const std::wstring &arg : {L"--app=" + platform::wide(url), L"--user-data-dir=" + webviewDir.wstring(),
-                                  std::wstring(L"--window-size=1440,940"), std::wstring(L"--no-first-run"),
-                                  std::wstring(L"--no-default-browser-check")}) {
+  const std::wstring size = L"--window-size=" + std::to_wstring(kWindowWidth) + L"," + std::to_wstring(kWindowHeight);
+  const std::wstring position = L"--window-position=" + std::to_wstring(place.x) + L"," + std::to_wstring(place.y);
+  for (const std::wstring &arg :
+       {L"--app=" + platform::wide(url), L"--user-data-dir=" + webviewDir.wstring(), size, position,
+        std::wstring(L"--no-first-run"), std::wstring(L"--no-default-browser-check")}) {
     line += L' ';
     line += quoteArgument(arg);
   }

@@ -48,7 +48,12 @@ int openWindow(const WindowOptions &options) {
   if (edge.empty()) {
     return missing(options);
   }
-  std::wstring commandLine = edgeCommandLine(edge, options.url, options.webviewDir);
+  // Centred on the primary screen's work area (the screen less the task bar).
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  std::wstring commandLine =
+      edgeCommandLine(edge, options.url, options.webviewDir,
+                      centredIn(area.left, area.top, area.right - area.left, area.bottom - area.top));
 
   // Edge and its helpers end with the program: a window left without its host could not save.
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
