@@ -21,5 +21,5 @@ export type GeneratedFactory = FactoryDoc &
 export const SIZES: Record<Size, SizePlan>;
 export const DEFAULT_END: string;
 
-export function generateFactory(options?: { size?: Size; variant?: number; end?: string }): GeneratedFactory;
+export function generateFactory(options?: { size?: Size; variant?: number; end?: string; backupDue?: boolean }): GeneratedFactory;
 export function collectionSizes(doc: Record<string, unknown>): Record<string, number>;

@@ -3,7 +3,7 @@
 // payroll, built day by day from one small random stream so that the same variant always gives
 // the same document. It is the reference document of `./dev bench` and of the balance tests.
 //
-//   node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out state.json]
+//   node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out state.json] [--backup-due]
 //
 // Every record is created in date order and takes its id from the one counter `next`, so ids
 // grow with time; stored figures that the program freezes at save time (`prev`, `op` of an
@@ -144,9 +144,9 @@ const BED_SIZES = [[90, 190], [100, 200], [120, 200], [140, 200], [160, 200], [1
 
 /**
  * Builds the factory document.
- * @param {{ size?: Size, variant?: number, end?: string }} [options]
+ * @param {{ size?: Size, variant?: number, end?: string, backupDue?: boolean }} [options]
  *   size: S, M or L; variant: any integer (the same one gives the same document);
- *   end: the last day with movements, YYYY-MM-DD.
+ *   end: the last day with movements, YYYY-MM-DD; backupDue: never backed up.
  */
 export function generateFactory(options = {}) {
   const size = options.size ?? 'S';
@@ -403,8 +403,9 @@ export function generateFactory(options = {}) {
     brand: { name: 'مصنع النور للفوم والإسفنج', sub: 'تقطيع وتشكيل جميع أنواع الفوم والمراتب' },
     whos: CUSTODIANS,
     stabs: { f: true, s: true },
-    // backed up on the last day, so that opening the program that day downloads nothing
-    bk: { last: `${endText}T07:00:00.000Z` },
+    // backed up on the last day, so that opening the program that day downloads nothing;
+    // or never, so that the start downloads one
+    bk: options.backupDue ? {} : { last: `${endText}T07:00:00.000Z` },
   };
 
   // --- the days ------------------------------------------------------------------------------
@@ -909,19 +910,21 @@ function main() {
   let variant = 1;
   let end = DEFAULT_END;
   let out = '';
+  let backupDue = false;
   for (let i = 0; i < args.length; i++) {
     const a = args[i];
     if (a === '--variant') variant = Number(args[++i]);
     else if (a === '--end') end = args[++i];
     else if (a === '--out') out = args[++i];
+    else if (a === '--backup-due') backupDue = true;
     else if (a === 'S' || a === 'M' || a === 'L') size = a;
     else {
-      process.stderr.write('usage: node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out FILE]\n');
+      process.stderr.write('usage: node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out FILE] [--backup-due]\n');
       process.exit(2);
     }
   }
   if (!Number.isInteger(variant)) throw new Error('--variant takes an integer');
-  const doc = generateFactory({ size, variant, end });
+  const doc = generateFactory({ size, variant, end, backupDue });
   const text = JSON.stringify(doc);
   if (out) writeFileSync(out, text);
   else process.stdout.write(text);

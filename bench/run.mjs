@@ -1,5 +1,6 @@
 #!/usr/bin/env node
-// ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile]
+// ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile] [--backup-due]
+// (--backup-due: the factory was never backed up, so the start downloads a backup by itself)
 //
 // For each size: the synthetic factory as state.json in a temporary data root, the real host
 // (build/shell/zelvar-serve) on it, Debian's Chromium through playwright-core, and timings taken
@@ -40,14 +41,16 @@ const sizes = [];
 let runs = 5;
 let hostBench = true;
 let profile = false;
+let backupDue = false;
 for (let i = 0; i < argv.length; i++) {
   const a = argv[i];
   if (a === 'S' || a === 'M' || a === 'L') sizes.push(a);
   else if (a === '--runs') runs = Math.max(1, Number(argv[++i]) || 5);
   else if (a === '--no-host') hostBench = false;
   else if (a === '--profile') profile = true;
+  else if (a === '--backup-due') backupDue = true;
   else {
-    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile]');
+    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile] [--backup-due]');
     process.exit(2);
   }
 }
@@ -99,6 +102,12 @@ async function stopHost(proc) {
 // In-page helpers, installed before any page script on every load. They only add globals.
 const PAGE_HELPERS = () => {
   const w = /** @type {any} */ (window);
+  // The moment the automatic backup's download link is clicked.
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!w.__benchBackupAt && /^backup-\d/.test(this.download)) w.__benchBackupAt = performance.now();
+    return click.call(this);
+  };
   /** The element showing exactly `label`, preferring buttons; the innermost one. */
   w.__benchFind = (/** @type {string} */ label, /** @type {Element | undefined} */ scope) => {
     const root = scope ?? document;
@@ -182,6 +191,106 @@ async function waitReady(page, timeout) {
   }
 }
 
+/**
+ * The backup screen's actions, each from the press to its message on screen.
+ * @param {import('playwright-core').Page} page @param {string} text @param {string} home @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function backupScreens(page, text, home, n) {
+  /** @param {string} label */
+  const press = (label) =>
+    page.evaluate((l) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, label);
+  /** Presses and waits for a new element matching `selector` whose text starts with `start`. */
+  const until = (/** @type {string} */ label, /** @type {string} */ selector, /** @type {string} */ start) =>
+    page.evaluate(([l, sel, st]) => {
+      const w = /** @type {any} */ (window);
+      const old = new Set(document.querySelectorAll(sel));
+      const t0 = performance.now();
+      w.__benchFind(l).click();
+      return new Promise((resolve) => {
+        const look = () => {
+          const hit = [...document.querySelectorAll(sel)].find((e) => !old.has(e) && (e.textContent ?? '').startsWith(st));
+          if (hit) resolve(performance.now() - t0);
+          else if (performance.now() - t0 > 120000) resolve(null);
+          else requestAnimationFrame(look);
+        };
+        look();
+      });
+    }, [label, selector, start]);
+  if (!(await press('الإعدادات')) || !(await page.evaluate(() => !!(/** @type {any} */ (window)).__benchFind('نسخ احتياطي'))))
+    return [['open settings: نسخ احتياطي', null, 'n/a (no backup screen)']];
+  const open = [], general = [], download = [], table = [], merge = [], mergeOwn = [];
+  for (let i = 0; i < n; i++) {
+    const g = await press('إعدادات عامة');
+    if (g) general.push(g.settle);
+    const o = await press('نسخ احتياطي');
+    if (o) open.push(o.settle);
+  }
+  for (let i = 0; i < n; i++) {
+    const t = /** @type {number | null} */ (await until('تنزيل نسخة دلوقتي', '.qv-msg-ok', '✓ نزل الملف: '));
+    if (t !== null) download.push(t);
+    const c = /** @type {number | null} */ (await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const t0 = performance.now();
+      w.__benchFind('نسخ جدول الفواتير').click();
+      return new Promise((resolve) => {
+        const look = () => {
+          if (w.__benchFind('تم النسخ ✓') || document.querySelector('.qv-copy-manual')) resolve(performance.now() - t0);
+          else if (performance.now() - t0 > 120000) resolve(null);
+          else requestAnimationFrame(look);
+        };
+        look();
+      });
+    }));
+    if (c !== null) table.push(c);
+    await sleep(1600);
+  }
+  const file = path.join(home, 'own-backup.json');
+  writeFileSync(file, text);
+  for (let i = 0; i < Math.min(n, 3); i++) {
+    const started = page.evaluate(() => {
+      const input = /** @type {HTMLInputElement} */ (document.querySelector('input[type=file]'));
+      const old = new Set(document.querySelectorAll('.qv-msg-ok'));
+      return new Promise((resolve) => {
+        input.addEventListener(
+          'change',
+          () => {
+            const t0 = performance.now();
+            const look = () => {
+              const hit = [...document.querySelectorAll('.qv-msg-ok')].find((e) => !old.has(e) && (e.textContent ?? '').startsWith('تم الدمج'));
+              if (hit) resolve(performance.now() - t0);
+              else if (performance.now() - t0 > 120000) resolve(null);
+              else requestAnimationFrame(look);
+            };
+            look();
+          },
+          { once: true, capture: true },
+        );
+      });
+    });
+    await page.locator('input[type=file]').setInputFiles(file);
+    const t = /** @type {number | null} */ (await started);
+    if (t !== null) merge.push(t);
+    const own = await page.evaluate(() => {
+      const last = (/** @type {string} */ n) => performance.getEntriesByName(n).at(-1)?.duration ?? NaN;
+      return last('qv-merge-checks') + last('qv-merge-applied');
+    });
+    if (Number.isFinite(own)) mergeOwn.push(own);
+  }
+  return [
+    ['open settings: نسخ احتياطي', open.length ? open : null],
+    ['open settings: إعدادات عامة', general.length ? general : null],
+    ['backup: تنزيل نسخة دلوقتي → its message', download.length ? download : null],
+    ['backup: نسخ جدول الفواتير → copied', table.length ? table : null],
+    ['backup: the document merged into itself (read, checks, before-merge file, merge, report)', merge.length ? merge : null, 'the confirmation answered by the bench'],
+    ['backup: the merge itself (parse, checks, first application through up)', mergeOwn.length ? mergeOwn : null],
+  ];
+}
+
 /** Closes a popup that waits for "إغلاق" (the overdue customers list) so that tabs can be pressed. @param {import('playwright-core').Page} page */
 async function closePopups(page) {
   await page.evaluate(() => {
@@ -207,7 +316,7 @@ async function heap(cdp) {
  */
 async function benchSize(browser, size) {
   const end = todayIn(TZ);
-  const doc = generateFactory({ size, end, payrollMonth: true });
+  const doc = generateFactory({ size, end, payrollMonth: true, backupDue });
   const text = JSON.stringify(doc);
   const home = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-'));
   const root = path.join(home, '.config', 'Zelvar');
@@ -228,6 +337,7 @@ async function benchSize(browser, size) {
 
   const { proc, url } = /** @type {{ proc: import('node:child_process').ChildProcess, url: string }} */ (await startHost(home));
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: TZ, locale: 'ar-EG' });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
   await context.addInitScript(PAGE_HELPERS);
   await context.addInitScript(OPENINGS_SEED);
   const page = await context.newPage();
@@ -250,6 +360,10 @@ async function benchSize(browser, size) {
     await page.goto(url, { waitUntil: 'commit' });
     const first = await waitReady(page, READY_MS[size]);
     add('start, empty storage → main screen', first ? [first.at] : null, first ? undefined : 'n/a (no tab bar)');
+    if (backupDue) {
+      const at = await page.waitForFunction(() => /** @type {any} */ (window).__benchBackupAt, null, { timeout: READY_MS[size] }).then((h) => h.jsonValue(), () => null);
+      add('due backup: its download, after the main screen', first && at ? [Number(at) - first.at] : null, first && at ? undefined : 'n/a (no automatic backup)');
+    }
     if (first && profile) await profileStart(page, cdp, size);
     await sample();
     const starts = [], loaded = [];
@@ -310,6 +424,12 @@ async function benchSize(browser, size) {
     if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
     await sample();
 
+    // The start-up corrections, the overdue list and the income statement.
+    for (const [name, xs, note] of await salesChecks(page, runs)) add(name, xs, note);
+    for (const [name, xs, note] of await incomeRows(page, cdp, runs)) add(name, xs, note);
+    if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
+    await sample();
+
     // A search in the customers register.
     const search = tabs.includes('العملاء') ? await page.$('input[placeholder="بحث بالاسم أو الموبايل"]') : null;
     if (search) {
@@ -332,6 +452,17 @@ async function benchSize(browser, size) {
 
     // One keystroke in an invoice line, for the customer with the most invoices.
     add('invoice line keystroke', ...(await invoiceKeystroke(page, doc, runs)));
+    await sample();
+
+    // The suppliers tab: each sub-screen, the biggest supplier's card, a purchase line and the
+    // list filter; the sales-side items report, its keystroke, party and date changes, and the
+    // busiest item's movement table.
+    for (const [name, xs, note] of await supplierRows(page, doc, runs)) add(name, xs, note);
+    await sample();
+
+    // The stock tab: one keystroke in a count box.
+    add('stock: count keystroke', ...(await stockKeystroke(page, runs)));
+    if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
     await sample();
 
     // The treasury: a search keystroke, a method, custodian and date change, scrolling to the
@@ -375,6 +506,10 @@ async function benchSize(browser, size) {
 
     // The save road: up → the store's write → quillSave answered, both quiet timers skipped.
     add(...(await saveRoad(page, statePath, target, runs, hasUp)));
+    await sample();
+
+    // The backup screen: opening it, a download, the invoice table, the document merged into itself.
+    for (const [name, xs, note] of await backupScreens(page, text, home, runs)) add(name, xs, note);
     await sample();
 
     // Floors, in the same page: parse, stringify, one localStorage.setItem, one quillSave.
@@ -489,6 +624,108 @@ async function profileStart(page, cdp, size) {
  * @returns {Promise<[string, number[] | null, string?][]>}
  */
 /**
+ * The start-up corrections on the page's document: with nothing due (the same arrays as the last
+ * run, and after an invoice changed), with its last three months of monthly discounts taken away,
+ * and the overdue list. Timed in the page with its own functions (`__qvHooks`).
+ * @param {import('playwright-core').Page} page
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function salesChecks(page, n) {
+  const names = ['corrections, nothing due', 'corrections, nothing due after an invoice edit', 'corrections, three months due', 'overdue customers list'];
+  const r = await page.evaluate((runs) => {
+    const w = /** @type {any} */ (window);
+    const hooks = w.__qvHooks;
+    const doc = typeof w.QV_DATA === 'function' ? w.QV_DATA() : null;
+    if (!hooks || !doc) return null;
+    const now = new Date();
+    const today = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+    const at = now.toISOString();
+    const run = (/** @type {any} */ d) => hooks.corrections.reduce((/** @type {any} */ x, /** @type {any} */ f) => f(x, today, at), d);
+    /** @param {() => void} fn */
+    const time = (fn) => { const a = performance.now(); fn(); return performance.now() - a; };
+    const idle = [], edited = [], due = [], overdue = [];
+    let same = true;
+    run(doc);
+    for (let i = 0; i < runs; i++) idle.push(time(() => { same = same && run(doc) === doc; }));
+    for (let i = 0; i < runs; i++) {
+      const d = { ...doc, invoices: doc.invoices.map((/** @type {any} */ x, /** @type {number} */ k) => (k === 0 ? { ...x, note: 'bench ' + i } : x)) };
+      edited.push(time(() => { same = same && run(d) === d; }));
+    }
+    const month = (/** @type {number} */ back) => { const t = new Date(now.getFullYear(), now.getMonth() - back, 1); return `${t.getFullYear()}-${String(t.getMonth() + 1).padStart(2, '0')}`; };
+    const cutoff = month(3);
+    let added = 0;
+    for (let i = 0; i < runs; i++) {
+      const d = { ...doc, mdisc: (doc.mdisc ?? []).filter((/** @type {any} */ m) => m.month < cutoff) };
+      let out = d;
+      due.push(time(() => { out = run(d); }));
+      added = (out.mdisc?.length ?? 0) - d.mdisc.length;
+    }
+    for (let i = 0; i < runs; i++) overdue.push(time(() => hooks.overdue(doc, today)));
+    return { idle, edited, due, overdue, same, added, listed: hooks.overdue(doc, today).length };
+  }, n);
+  if (!r) return names.map((name) => /** @type {[string, null, string]} */ ([name, null, 'n/a (no __qvHooks or QV_DATA)']));
+  return [
+    [names[0], r.idle, r.same ? undefined : 'changed the document'],
+    [names[1], r.edited],
+    [names[2], r.due, `${r.added} discounts added`],
+    [names[3], r.overdue, `${r.listed} customers listed`],
+  ];
+}
+
+/**
+ * The income statement: "السنة", a five-year period, and the cost basis switched (script, CDP).
+ * @param {import('playwright-core').Page} page
+ * @param {import('playwright-core').CDPSession} cdp
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function incomeRows(page, cdp, n) {
+  const names = ['income: "السنة"', 'income: five-year period', 'income: switch the cost basis, script'];
+  /** @param {string} label */
+  const press = (label) =>
+    page.evaluate((l) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, label);
+  if (!(await press('قائمة الدخل'))) return names.map((name) => /** @type {[string, null, string]} */ ([name, null, 'n/a (no income statement tab)']));
+  const year = [], five = [], basis = [];
+  for (let i = 0; i < n; i++) {
+    await press('هذا الشهر');
+    const r = await press('السنة');
+    if (!r) break;
+    year.push(r.settle);
+  }
+  for (let i = 0; i < n; i++) {
+    await press('هذا الشهر');
+    const r = /** @type {Settle | null} */ (await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('.qv-is-controls input[type="date"]');
+      if (!box) return null;
+      const t = new Date();
+      const from = `${t.getFullYear() - 5}-${String(t.getMonth() + 1).padStart(2, '0')}-01`;
+      return w.__benchSettle(() => w.__benchType(box, from));
+    }));
+    if (!r) break;
+    five.push(r.settle);
+  }
+  for (let i = 0; i < n; i++) {
+    const before = await heap(cdp);
+    const r = await press(i % 2 ? 'سعر الشراء' : 'المشتريات');
+    const after = await heap(cdp);
+    if (!r) break;
+    basis.push((after.script - before.script + after.layout - before.layout) * 1000);
+  }
+  await press('سعر الشراء');
+  return [
+    [names[0], year.length ? year : null, year.length ? undefined : 'n/a (no "السنة")'],
+    [names[1], five.length ? five : null, five.length ? 'five years and a part month' : 'n/a (no date box)'],
+    [names[2], basis.length ? basis : null, basis.length ? 'over a five-year period; all script in the window' : 'n/a (no basis buttons)'],
+  ];
+}
+
+/**
  * The workers tab of the current month: the period changed by its month buttons (until the page
  * is quiet), and the script (CDP) of one time edit, one advance and one salary box press.
  * @param {import('playwright-core').Page} page
@@ -496,6 +733,177 @@ async function profileStart(page, cdp, size) {
  * @param {number} n
  * @returns {Promise<[string, number[] | null, string?][]>}
  */
+/**
+ * @param {import('playwright-core').Page} page
+ * @param {any} doc
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function supplierRows(page, doc, n) {
+  /** @type {[string, number[] | null, string?][]} */
+  const rows = [];
+  /** @param {string} label @param {string} [scope] */
+  const press = (label, scope) =>
+    page.evaluate(([l, sc]) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l, sc ? document.querySelector(sc) ?? undefined : undefined);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, [label, scope ?? '']);
+  /** @param {string} sel @param {string} value */
+  const typeIn = (sel, value) =>
+    page.evaluate(([q, v]) => {
+      const w = /** @type {any} */ (window);
+      const el = document.querySelector(q);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => w.__benchType(el, v))) : null;
+    }, [sel, value]);
+  const subs = ['إضافة مورد', 'فاتورة جديدة', 'الفواتير السابقة', 'كشف حساب المورد', 'تقارير الأصناف'];
+  if (!(await press('الموردين'))) return [...subs.map((l) => /** @type {[string, null, string]} */ ([`suppliers: open ${l}`, null, 'n/a (no suppliers tab)']))];
+  for (const label of subs) {
+    const xs = [];
+    for (let i = 0; i < n; i++) {
+      await press(label === 'إضافة مورد' ? 'فاتورة جديدة' : 'إضافة مورد', '.qv-s-subs');
+      const r = await press(label, '.qv-s-subs');
+      if (!r) break;
+      xs.push(r.settle);
+    }
+    rows.push([`suppliers: open ${label}`, xs.length ? xs : null]);
+  }
+  // the supplier with the most purchases, found by the register's search and opened
+  const counts = new Map();
+  for (const p of doc.purchases) counts.set(p.suppId, (counts.get(p.suppId) ?? 0) + 1);
+  const [bigId, bigCount] = [...counts.entries()].sort((a, b) => b[1] - a[1])[0] ?? [];
+  const big = doc.suppliers.find((/** @type {any} */ x) => x.id === bigId);
+  const at = doc.suppliers.indexOf(big);
+  await press('إضافة مورد', '.qv-s-subs');
+  const card = [];
+  if (big) {
+    await typeIn('input[placeholder="بحث بالاسم أو الموبايل"]', String(big.name));
+    for (let i = 0; i < n; i++) {
+      const open = await page.evaluate((name) => {
+        const w = /** @type {any} */ (window);
+        const btn = [...document.querySelectorAll('.qv-s-cust-btn')].find((b) => b.querySelector('b')?.textContent === name);
+        return btn ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => /** @type {HTMLElement} */ (btn).click())) : null;
+      }, String(big.name));
+      if (!open) break;
+      card.push(open.settle);
+      // closed again for the next run
+      await page.evaluate((name) => {
+        const w = /** @type {any} */ (window);
+        const btn = [...document.querySelectorAll('.qv-s-cust-btn')].find((b) => b.querySelector('b')?.textContent === name);
+        return btn ? w.__benchSettle(() => /** @type {HTMLElement} */ (btn).click()) : null;
+      }, String(big.name));
+    }
+  }
+  rows.push([`suppliers: biggest supplier's card (${bigCount ?? 0} purchases)`, card.length ? card : null]);
+  // one keystroke in a purchase line, the biggest supplier chosen
+  await press('فاتورة جديدة', '.qv-s-subs');
+  const keys = [];
+  const item = doc.types.find((/** @type {any} */ t) => t.code !== undefined);
+  if (big && item && (await typeIn('input[aria-label="كود المورد"]', String(big.code ?? at + 1)))) {
+    await typeIn('[data-line="0"] input[data-field="code"]', String(item.code));
+    for (let i = 0; i < n; i++) {
+      const r = await typeIn('[data-line="0"] input[data-field="qty"]', String(10 + i));
+      if (!r) break;
+      keys.push(r.settle);
+    }
+    await press('مسح الكل');
+  }
+  rows.push(['purchase line keystroke', keys.length ? keys : null, keys.length ? undefined : 'n/a (no purchase editor)']);
+  await press('الفواتير السابقة', '.qv-s-subs');
+  const filter = [];
+  for (let i = 0; i < n; i++) {
+    const r = await typeIn('input[aria-label="مورد / كود / رقم فاتورة"]', i % 2 ? '1' : '12');
+    if (!r) break;
+    filter.push(r.settle);
+  }
+  await typeIn('input[aria-label="مورد / كود / رقم فاتورة"]', '');
+  rows.push(['purchase list filter keystroke', filter.length ? filter : null]);
+  await press('إضافة مورد', '.qv-s-subs');
+
+  // the sales side of the items report
+  await press('العملاء');
+  const report = [];
+  for (let i = 0; i < n; i++) {
+    await press('إضافة عميل', '.qv-s-subs');
+    const r = await press('تقارير الأصناف', '.qv-s-subs');
+    if (!r) break;
+    report.push(r.settle);
+  }
+  rows.push(['items report (sales) open', report.length ? report : null, report.length ? undefined : 'n/a (no items report)']);
+  const names = new Map();
+  for (const inv of doc.invoices) for (const l of inv.lines ?? []) names.set(l.dens, (names.get(l.dens) ?? 0) + 1);
+  for (const p of doc.purchases) for (const it of p.items ?? []) names.set(it.name, (names.get(it.name) ?? 0) + 1);
+  const [busy, moves] = [...names.entries()].sort((a, b) => b[1] - a[1])[0] ?? [];
+  const itemKeys = [];
+  for (let i = 0; i < n && report.length; i++) {
+    const r = await typeIn('input[aria-label="اسم الصنف"]', String(busy).slice(0, i % 2 ? 2 : 3));
+    if (!r) break;
+    itemKeys.push(r.settle);
+  }
+  rows.push(['items report: keystroke in اسم الصنف', itemKeys.length ? itemKeys : null]);
+  await typeIn('input[aria-label="اسم الصنف"]', '');
+  const partyChange = [];
+  const cust = doc.customers[0];
+  for (let i = 0; i < n && report.length; i++) {
+    const r = await typeIn('input[aria-label="عميل / كود (اختياري)"]', i % 2 ? '' : String(cust.name));
+    if (!r) break;
+    partyChange.push(r.settle);
+  }
+  await typeIn('input[aria-label="عميل / كود (اختياري)"]', '');
+  rows.push(['items report: party change', partyChange.length ? partyChange : null]);
+  const dateChange = [];
+  for (let i = 0; i < n && report.length; i++) {
+    const r = await typeIn('input[aria-label="من تاريخ"]', i % 2 ? '' : String(doc.invoices[Math.floor(doc.invoices.length / 2)]?.date ?? ''));
+    if (!r) break;
+    dateChange.push(r.settle);
+  }
+  await typeIn('input[aria-label="من تاريخ"]', '');
+  rows.push(['items report: date change', dateChange.length ? dateChange : null]);
+  const table = [];
+  for (let i = 0; i < n && report.length; i++) {
+    const open = await page.evaluate((name) => {
+      const w = /** @type {any} */ (window);
+      const row = [...document.querySelectorAll('tr.qv-ir-row')].find((r) => r.querySelector('td')?.textContent === name);
+      return row ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => /** @type {HTMLElement} */ (row).click())) : null;
+    }, String(busy));
+    if (!open) break;
+    table.push(open.settle);
+    await page.evaluate((name) => {
+      const w = /** @type {any} */ (window);
+      const row = [...document.querySelectorAll('tr.qv-ir-row')].find((r) => r.querySelector('td')?.textContent === name);
+      return row ? w.__benchSettle(() => /** @type {HTMLElement} */ (row).click()) : null;
+    }, String(busy));
+  }
+  rows.push([`busiest item's movement table (${moves ?? 0} lines)`, table.length ? table : null]);
+  await press('إضافة عميل', '.qv-s-subs');
+  return rows;
+}
+
+/**
+ * @param {import('playwright-core').Page} page
+ * @param {number} n
+ * @returns {Promise<[number[] | null, string?]>}
+ */
+async function stockKeystroke(page, n) {
+  const open = await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    const tab = w.__benchFind('المخزن');
+    return tab ? w.__benchSettle(() => tab.click()) : null;
+  });
+  if (!open) return [null, 'n/a (no stock tab)'];
+  const xs = [];
+  for (let i = 0; i < n; i++) {
+    const r = /** @type {Settle | null} */ (await page.evaluate((v) => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('input[aria-label^="الجرد "]');
+      return box ? w.__benchSettle(() => w.__benchType(box, v)) : null;
+    }, String(100 + i)));
+    if (!r) break;
+    xs.push(r.settle);
+  }
+  return [xs.length ? xs : null, xs.length ? undefined : 'n/a (no count box)'];
+}
+
 async function payrollRows(page, cdp, n) {
   const names = ['payroll: change period (month buttons)', 'payroll: time edit, script', 'payroll: advance, script', 'payroll: salary box, script'];
   const none = (/** @type {string} */ why) => names.map((name) => /** @type {[string, null, string]} */ ([name, null, why]));

@@ -189,6 +189,9 @@ export const CHROMIUM_ARGS = [
   '--disable-quic',
 ];
 
+/** The program's language, as the window sets it and WebView2 is given it: dates read day first. */
+export const LOCALE = 'ar-EG';
+
 export interface Browsing {
   context: BrowserContext;
   close(): Promise<void>;
@@ -201,11 +204,11 @@ export interface Browsing {
 export async function launchChromium(opts: { userDataDir?: string } = {}): Promise<Browsing> {
   const launch = { executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS, headless: true };
   if (opts.userDataDir) {
-    const context = await chromium.launchPersistentContext(opts.userDataDir, { ...launch, acceptDownloads: true });
+    const context = await chromium.launchPersistentContext(opts.userDataDir, { ...launch, acceptDownloads: true, locale: LOCALE });
     return { context, close: () => context.close() };
   }
   const browser = await chromium.launch(launch);
-  const context = await browser.newContext({ acceptDownloads: true });
+  const context = await browser.newContext({ acceptDownloads: true, locale: LOCALE });
   return { context, close: () => browser.close() };
 }
 

@@ -125,8 +125,7 @@ describe('payroll on the real host', () => {
     await box.check();
     await stateWhere((d) => d.cashbook.filter((m) => m.cat === 'مرتبات').length === 1);
 
-    // the pay sheet's print pages, built off screen, never widen the right-to-left page
-    await page.locator('#qv-stmt99-host .qv-p99-page').first().waitFor({ state: 'attached' });
+    // nothing of the tab, its documents included, widens the right-to-left page
     expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBe(1440);
     await page.screenshot({ path: path.join(SHOTS, 'payroll-1440.png'), fullPage: true });
     await page.setViewportSize({ width: 600, height: 1000 });
@@ -154,6 +153,17 @@ describe('payroll on the real host', () => {
     const info = tool('pdfinfo', [sheetFile]);
     expect(info).toMatch(/Pages:\s+1\b/);
     tool('pdftoppm', ['-r', '70', '-png', '-singlefile', sheetFile, path.join(SHOTS, 'payroll-sheet-pdf')]);
+
+    // the treasury counts the payroll's movements as cash held by no custodian
+    await page.getByRole('tab', { name: 'الخزنة' }).click();
+    const table = page.locator('.qv-t-balances');
+    await table.waitFor();
+    const totals = await table.locator('tr.qv-t-totals td').allInnerTexts();
+    expect(totals).toEqual(['-3,937.5', '-3,937.5', '0', '0', '0']);
+    const rows = table.locator('tbody tr:not(.qv-t-totals)');
+    expect(await rows.count()).toBeGreaterThan(0);
+    for (const r of await rows.all()) expect((await r.locator('td').allInnerTexts()).every((t) => t === '0')).toBe(true);
+    await page.getByText('صرف: مرتب أحمد علي - مرتب مارس ٢٠٢٦').waitFor();
     await page.close();
   });
 });

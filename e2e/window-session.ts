@@ -1,6 +1,6 @@
 // The real window program driven through WebKitWebDriver under Xvfb.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { BIN, dataRoot, hostEnv, readLog, sleep } from './harness';
 import { call, freePort, waitForDriver } from './webdriver';
@@ -24,6 +24,8 @@ export interface WindowSession {
   click(selector: string): Promise<void>;
   /** Polls a script until it answers something truthy. */
   until(script: string, timeoutMs?: number): Promise<unknown>;
+  /** Any other command of the session (route after /session/ID), such as the alert's. */
+  command(method: string, route: string, body?: unknown): Promise<unknown>;
   /** Ends the window and the driver. */
   end(): Promise<void>;
 }
@@ -103,7 +105,8 @@ export async function drive(home: string, env: Record<string, string> = {}): Pro
       }
       await sleep(100);
     }
-    return { proc, program, run, runAsync, screenshot, elementShot, type, click, until, end: endAll };
+    const command = (method: string, route: string, body?: unknown) => call(base, method, `/session/${id}${route}`, body);
+    return { proc, program, run, runAsync, screenshot, elementShot, type, click, until, command, end: endAll };
   }
 }
 
@@ -120,4 +123,33 @@ export async function endProcess(pid: number): Promise<void> {
   process.kill(pid, 'SIGTERM');
   for (let i = 0; i < 200 && alive(); i++) await sleep(50);
   if (alive()) process.kill(pid, 'SIGKILL');
+}
+
+/**
+ * The user's default browser for http(s), as GIO finds it: a desktop file under
+ * XDG_DATA_HOME named in XDG_CONFIG_HOME's mimeapps.list, running a script that writes down
+ * each address. Returns the file the addresses go to.
+ */
+export function fakeBrowser(home: string): string {
+  const apps = path.join(home, '.local', 'share', 'applications');
+  mkdirSync(apps, { recursive: true });
+  const opened = path.join(home, 'opened.txt');
+  const script = path.join(home, 'browser.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  writeFileSync(
+    path.join(apps, 'zelvar-test-browser.desktop'),
+    '[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n' +
+      `Exec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+  );
+  writeFileSync(
+    path.join(home, '.config', 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=zelvar-test-browser.desktop\n' +
+      'x-scheme-handler/https=zelvar-test-browser.desktop\n',
+  );
+  return opened;
+}
+
+export function readOpened(file: string): string[] {
+  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
 }

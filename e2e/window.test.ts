@@ -2,7 +2,7 @@
 // addresses handed to the system's browser, and the message when there is no display to show
 // a browser on.
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
 import {
@@ -18,14 +18,16 @@ import {
   readLog,
   readState,
   sleep,
+  LOCALE,
   startHost,
   waitFor,
   type Host,
 } from './harness';
-import { drive as driveWindow, type WindowSession } from './window-session';
+import { drive as driveWindow, fakeBrowser, readOpened, type WindowSession } from './window-session';
 import { hashPassword } from '../web/src/data/local-backend';
 
 // Backed up just now: no automatic backup downloads into these tests.
+const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const DOC = JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق' }], bk: { last: new Date().toISOString() } });
 const display = Boolean(process.env.DISPLAY);
 
@@ -36,6 +38,36 @@ afterEach(async () => {
   await win?.end();
   host = win = undefined;
 });
+
+// One edit through the store, as a screen makes it.
+const EDIT = `const w = window; return w.QV_SET((d) => {
+  const next = Number(d.next) || 1;
+  return { ...d, customers: [...(d.customers || []), { id: next, name: arguments[0] }], next: next + 1 };
+}).ok;`;
+
+function lastNames(root: string): string[] {
+  const text = readState(root);
+  const names = text ? ((JSON.parse(text) as { customers?: { name: string }[] }).customers ?? []).map((c) => c.name) : [];
+  return names.filter((n) => !n.startsWith('عميل') && n !== 'مخزن الشرق');
+}
+
+async function waitForAsync<T>(fn: () => Promise<T>, timeoutMs: number): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn().catch(() => null);
+    if (v !== null && v !== undefined && v !== false) return v as T;
+    if (Date.now() > end) throw new Error(`nothing within ${timeoutMs} ms`);
+    await sleep(100);
+  }
+}
+
+// The main screen is up and the store takes edits.
+function waitForPage(run: (script: string, args?: unknown[]) => Promise<unknown>) {
+  return waitForAsync(
+    () => run(`return !!document.querySelector('.qv-tabs') && typeof window.QV_SET === 'function';`),
+    30_000,
+  );
+}
 
 async function drive(home: string, env: Record<string, string> = {}): Promise<WindowSession> {
   win = await driveWindow(home, env);
@@ -68,6 +100,39 @@ describe.skipIf(!display)('the window', () => {
     await waitFor(() => readLog(root).includes('WINDOW-CLOSED'), 10_000);
     expect(readState(root)).toBe(edit);
   });
+
+  test('a reload with a document over the storage quota loses no edit', async () => {
+    const customers = [];
+    for (let i = 1; i <= 60_000; i++) customers.push({ id: i, name: 'عميل مصنع الإسفنج والفوم رقم ' + i + ' — شارع الجمهورية' });
+    const home = newHome();
+    const root = prepareRoot(home, { state: JSON.stringify({ next: 60_001, customers, bk: { last: new Date().toISOString() } }) });
+    const { run } = await drive(home);
+    const edit = (name: string) => waitForPage(run).then(() => run(EDIT, [name]));
+    expect(await edit('قبل التحديث')).toBe(true);
+    await waitFor(() => lastNames(root).includes('قبل التحديث'), 20_000, 100);
+    await run('location.reload(); return true;');
+    await sleep(500);
+    expect(await edit('بعد التحديث')).toBe(true);
+    await waitFor(() => lastNames(root).includes('بعد التحديث'), 20_000, 100);
+    expect(lastNames(root)).toEqual(['قبل التحديث', 'بعد التحديث']);
+    expect(await run(`return localStorage.getItem(arguments[0]);`, [DOC_KEY])).toBeNull();
+  }, 120_000);
+
+  test('a save the host could not write shows the red line until a retry lands', async () => {
+    const home = newHome();
+    const root = prepareRoot(home, { state: DOC });
+    const { run, program } = await drive(home);
+    await waitForPage(run);
+    await sleep(2000);
+    const blocker = path.join(root, 'data', `state.json.tmp-${program}`);
+    mkdirSync(path.join(blocker, 'x'), { recursive: true });
+    expect(await run(EDIT, ['وقت العطل'])).toBe(true);
+    const red = () => run(`const e = document.getElementById('qv-off-savefail'); return e ? e.textContent : null;`);
+    expect(await waitForAsync(red, 10_000)).toBe('الحفظ في ملف البرنامج متوقف: تعذر الكتابة على القرص');
+    rmSync(blocker, { recursive: true });
+    await waitFor(() => lastNames(root).includes('وقت العطل'), 20_000, 100);
+    await waitForAsync(async () => (await red()) === null, 5000);
+  }, 60_000);
 
   test('blob downloads land in ~/Downloads under their Arabic name, the next one beside it with " (2)"', async () => {
     const home = newHome();
@@ -175,6 +240,45 @@ describe.skipIf(!display)("the owner's seat in the window", () => {
   });
 });
 
+describe.skipIf(!display)("the window's own look", () => {
+  test('speaks Arabic (Egypt) like Chromium, draws the header selects itself, and every tab has its picture', async () => {
+    const home = newHome();
+    prepareRoot(home, { state: JSON.stringify({ next: 4, customers: [{ id: 1, name: 'مخزن الشرق', code: 1, opening: 1500 }] }) });
+    const w = await drive(home);
+    await w.until("return !!document.querySelector('.qv-tabs') && !document.querySelector('.qv-splash')");
+    // Date fields read day/month/year in this locale, as the program writes dates.
+    expect(await w.run('return [navigator.language, new Intl.DateTimeFormat().resolvedOptions().locale]')).toEqual([LOCALE, LOCALE]);
+    // A select left to the GTK theme gets its white field under the header's light text.
+    const selects = (await w.run(
+      `return [...document.querySelectorAll('.qv-head select')].map((s) => {
+         const c = getComputedStyle(s);
+         return [c.appearance || c.webkitAppearance, c.backgroundColor, c.color];
+       })`,
+    )) as [string, string, string][];
+    expect(selects.length).toBeGreaterThan(0);
+    const luminance = (rgb: string) => {
+      const [r, g, b] = (rgb.match(/\d+(\.\d+)?/g) ?? []).slice(0, 3).map(Number).map((v) => {
+        const c = v / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    for (const [appearance, bg, fg] of selects) {
+      expect(appearance).toBe('none');
+      const [hi, lo] = [luminance(fg), luminance(bg)].sort((a, b) => b - a);
+      expect((hi + 0.05) / (lo + 0.05)).toBeGreaterThan(4.5);
+    }
+    mkdirSync(SHOTS, { recursive: true });
+    const tabs = (await w.run("return [...document.querySelectorAll('.qv-tab')].map((t) => t.textContent)")) as string[];
+    for (const [i, name] of tabs.entries()) {
+      await w.run('document.querySelectorAll(".qv-tab")[arguments[0]].click(); return true;', [i]);
+      await sleep(600);
+      writeFileSync(path.join(SHOTS, `window-tab-${i}.png`), await w.screenshot());
+      expect(name).toBeTruthy();
+    }
+  });
+});
+
 test('without a display it logs WEBVIEW2-MISSING and tells where to get the browser', async () => {
   // Hosts of tests running beside this one can hold every port for a while: start again then.
   for (const end = Date.now() + 40_000; ; ) {
@@ -198,32 +302,4 @@ test('without a display it logs WEBVIEW2-MISSING and tells where to get the brow
   }
 });
 
-/**
- * The user's default browser for http(s), as GIO finds it: a desktop file under
- * XDG_DATA_HOME named in XDG_CONFIG_HOME's mimeapps.list, running a script that writes down
- * each address. Returns the file the addresses go to.
- */
-function fakeBrowser(home: string): string {
-  const apps = path.join(home, '.local', 'share', 'applications');
-  mkdirSync(apps, { recursive: true });
-  const opened = path.join(home, 'opened.txt');
-  const script = path.join(home, 'browser.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(script, 0o755);
-  writeFileSync(
-    path.join(apps, 'zelvar-test-browser.desktop'),
-    '[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n' +
-      `Exec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-  );
-  writeFileSync(
-    path.join(home, '.config', 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=zelvar-test-browser.desktop\n' +
-      'x-scheme-handler/https=zelvar-test-browser.desktop\n',
-  );
-  return opened;
-}
-
-function readOpened(file: string): string[] {
-  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
-}
 

@@ -2,7 +2,7 @@
 // saving and restarting, zelvar.exe without Edge (the missing-runtime road), and zelvar.exe
 // with a stand-in msedge.exe whose window is played by Chromium in app mode.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import path from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
@@ -77,7 +77,9 @@ interface WineHost {
  * it, zelvar.exe logs it); starts again while the hosts of other tests hold every port.
  */
 async function startWine(program: 'zelvar-serve.exe' | 'zelvar.exe', expectAddress = true): Promise<WineHost> {
-  for (let attempt = 0; ; attempt++) {
+  // Other tests' hosts come and go on the same eight ports: wait up to two minutes for one.
+  const giveUp = Date.now() + 120_000;
+  for (;;) {
     const before = readLog().length;
     const proc = spawn('wine', [path.join(WIN_BIN, program)], { env: wineEnv(), stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
@@ -99,9 +101,12 @@ async function startWine(program: 'zelvar-serve.exe' | 'zelvar.exe', expectAddre
       return { proc, url: url ?? '', stderr: () => err, exited };
     }
     if (code === undefined) proc.kill('SIGKILL');
-    if (!listenFailed || attempt >= 40) {
+    if (!listenFailed || Date.now() > giveUp) {
       throw new Error(`${program} under Wine: no address (exit ${code})\n${readLog()}${err}`);
     }
+    // The failed attempt leaves no trace for the test to trip over.
+    await exited;
+    truncateSync(path.join(ROOT, 'logs', 'app.log'), Buffer.byteLength(readLog().slice(0, before)));
     await sleep(250 + Math.random() * 250);
   }
 }
@@ -135,14 +140,20 @@ afterEach(async () => {
   running = browsing = undefined;
 });
 
-describe.skipIf(missing.length > 0)('the Windows host under Wine', () => {
-  test('zelvar-serve.exe: start, first save, restart with the document back; a foreign Host is refused', async () => {
+// Each test may wait for a free port (startWine) and starts Wine programs more than once.
+describe.skipIf(missing.length > 0)('the Windows host under Wine', { timeout: 300_000 }, () => {
+  test('zelvar-serve.exe: start, a second start refused, first save, restart with the document back; a foreign Host is refused', async () => {
     freshRoot();
     running = await startWine('zelvar-serve.exe');
     const url = running.url;
     expect(readLog()).toContain(`START v99.0.4-lite data=${WINDOWS_ROOT} url=${url}`);
     expect(await getWithHost(url, `evil.example:${new URL(url).port}`)).toBe(403);
     expect(await getWithHost(url, new URL(url).host)).toBe(200);
+    // A second start on the same data root refuses and ends (the folder's lock).
+    const second = await startWine('zelvar-serve.exe', false);
+    expect(await second.exited).toBe(3);
+    expect(second.stderr()).toContain('البرنامج مفتوح بالفعل');
+    expect(readLog().trimEnd().split('\n').at(-1)).toMatch(/ ALREADY-RUNNING$/);
 
     browsing = await launchChromium();
     await onlyThePage(browsing.context);

@@ -1,7 +1,7 @@
 // Builds the served page tree `build/app`: the application (Vite), the classic
 // scripts the page loads before or beside it, and the vendor libraries.
 import { build } from 'vite';
-import { copyFileSync, mkdirSync, existsSync } from 'node:fs';
+import { copyFileSync, mkdirSync, existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
@@ -46,4 +46,22 @@ for (const [from, to] of vendor) {
   if (!existsSync(src)) throw new Error(`missing vendor file ${src}; run npm ci`);
   copyFileSync(src, path.join(out, 'vendor', to));
 }
+// The interface fonts a user may choose: each package's Arabic and Latin sheets at weight 400 with
+// the files they name and the licence, outside the main bundle (fetched only when chosen).
+const FONT_PACKAGES = ['cairo', 'tajawal', 'almarai', 'ibm-plex-sans-arabic', 'noto-naskh-arabic', 'amiri', 'changa', 'el-messiri',
+  'harmattan', 'lateef', 'lemonada', 'mada', 'markazi-text', 'reem-kufi', 'scheherazade-new', 'readex-pro', 'baloo-bhaijaan-2',
+  'noto-kufi-arabic', 'rubik', 'vazirmatn'];
+for (const pkg of FONT_PACKAGES) {
+  const from = path.join(root, 'node_modules', '@fontsource', pkg);
+  if (!existsSync(from)) throw new Error(`missing font package ${from}; run npm ci`);
+  const to = path.join(out, 'fonts', pkg);
+  mkdirSync(path.join(to, 'files'), { recursive: true });
+  for (const sheet of ['arabic-400.css', 'latin-400.css']) {
+    const css = readFileSync(path.join(from, sheet), 'utf8');
+    copyFileSync(path.join(from, sheet), path.join(to, sheet));
+    for (const [, file] of css.matchAll(/url\(\.\/files\/([^)]+)\)/g)) copyFileSync(path.join(from, 'files', file), path.join(to, 'files', file));
+  }
+  copyFileSync(path.join(from, 'LICENSE'), path.join(to, 'LICENSE'));
+}
+
 console.log(`page tree written to ${path.relative(process.cwd(), out) || out}`);

@@ -145,7 +145,7 @@ void BM_BuildInit(benchmark::State &state) {
   const std::string &doc = document(static_cast<std::size_t>(state.range(0)));
   const std::string token = zelvar::randomToken();
   for (auto _ : state) {
-    std::string script = zelvar::buildInit(doc, token);
+    std::string script = zelvar::buildInit(token) + doc;
     benchmark::DoNotOptimize(script.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
@@ -157,7 +157,7 @@ void BM_ServeIndex(benchmark::State &state) {
   const auto index = tree.find("index.html");
   const std::string html = index != tree.end() ? std::string(index->second) : "<!doctype html><head></head>";
   zelvar::ServerOptions options;
-  options.page = zelvar::patchIndex(html, zelvar::buildInit(doc, zelvar::randomToken()));
+  options.page = zelvar::patchIndex(html, zelvar::buildInit(zelvar::randomToken()) + zelvar::scriptStringLiteral(doc));
   options.tree = &tree;
   const std::size_t pageSize = options.page.size();
   zelvar::WebServer server(std::move(options));

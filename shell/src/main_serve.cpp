@@ -6,14 +6,19 @@
 #include "platform.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int main() {
   zelvar::platform::blockStopSignals();
 
   const zelvar::Clock clock = zelvar::systemClock();
-  const zelvar::Startup start = zelvar::startUp(zelvar::dataRoot(), clock);
-  zelvar::Served served =
-      zelvar::servePage(start, zelvar::appTree(), zelvar::randomToken(), zelvar::stateSaver(start.paths, clock));
+  const zelvar::Startup start = zelvar::startUp(zelvar::dataRoot(), clock, {.lockRoot = true});
+  if (start.alreadyRunning) {
+    std::fprintf(stderr, "%s\n", zelvar::kAlreadyRunning);
+    return 3;
+  }
+  zelvar::HostData data(start, clock);
+  zelvar::Served served = zelvar::servePage(start, zelvar::appTree(), zelvar::randomToken(), &data, true);
   if (!served.server) {
     return 1;
   }
@@ -21,7 +26,9 @@ int main() {
   std::fflush(stdout);
 
   zelvar::platform::waitForStop();
-  // Finishes the requests in progress, a save among them, before the process ends.
-  served.server->stop();
-  return 0;
+  // A save in progress finishes and no new one begins; then end at once, without waiting for
+  // idle or slow connections to go.
+  data.state().finish();
+  std::fflush(nullptr);
+  std::_Exit(0);
 }

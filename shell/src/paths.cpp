@@ -36,23 +36,61 @@ std::string makeDir(const fs::path &dir, bool parents) {
       makeDir(dir.parent_path(), true);
     }
   }
-  return platform::makeOneDir(dir);
+  const int err = platform::makeOneDir(dir);
+  return err == 0 ? std::string() : errnoText(err);
 }
 
-bool readFile(const fs::path &file, std::string &out) {
+int readFileErrno(const fs::path &file, std::string &out) {
   return platform::readFile(file, out);
 }
 
+bool readFile(const fs::path &file, std::string &out) {
+  return readFileErrno(file, out) == 0;
+}
+
+WriteFailure writeFileDurably(const fs::path &file, std::string_view text) {
+  bool atFlush = false;
+  const int err = platform::writeFileSynced(file, text, atFlush);
+  if (err == 0) {
+    return {};
+  }
+  return {atFlush ? "flush" : "write", err};
+}
+
 std::string writeFileSynced(const fs::path &file, std::string_view text) {
-  return platform::writeFileSynced(file, text);
+  const WriteFailure failed = writeFileDurably(file, text);
+  return failed.stage.empty() ? std::string() : errnoText(failed.err);
+}
+
+int renameNoReplace(const fs::path &from, const fs::path &to) {
+  return platform::renameNoReplace(from, to);
+}
+
+int replaceFile(const fs::path &from, const fs::path &to) {
+  return platform::replaceFile(from, to);
+}
+
+void removeFile(const fs::path &file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
+int lockFolderForLife(const fs::path &dir) {
+  return platform::lockFolderForLife(dir);
 }
 
 std::string syncDir(const fs::path &dir) {
-  return platform::syncDir(dir);
+  const int err = platform::syncDir(dir);
+  return err == 0 ? std::string() : errnoText(err);
 }
 
-std::string replaceFile(const fs::path &from, const fs::path &to) {
-  return platform::replaceFile(from, to);
+int statusErrno(const fs::path &path, fs::file_type &type) {
+  std::error_code ec;
+  type = fs::status(path, ec).type();
+  if (type == fs::file_type::not_found) {
+    return ENOENT;
+  }
+  return ec ? ec.default_error_condition().value() : 0;
 }
 
 std::string pathText(const fs::path &p) {

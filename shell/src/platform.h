@@ -20,23 +20,37 @@ fs::path userConfigDir();
 // An environment variable as UTF-8 text, "" when unset.
 std::string envVar(const char *name);
 
-// One folder (mode 0755); an existing folder is no error. Returns the error text or "".
-std::string makeOneDir(const fs::path &dir);
+// File calls answer 0 or an errno value (the Windows implementation maps its own error
+// codes onto them), so that the core reads every failure the same way on both systems.
 
-// Whole-file read; false when the file cannot be opened or read.
-bool readFile(const fs::path &file, std::string &out);
+// One folder (mode 0755); an existing folder is no error.
+int makeOneDir(const fs::path &dir);
 
-// Writes text to a file (mode 0644, replacing it) and flushes it to disk. Returns the error text or "".
-std::string writeFileSynced(const fs::path &file, std::string_view text);
+// Whole-file read.
+int readFile(const fs::path &file, std::string &out);
+
+// Writes text to a file (mode 0644, replacing it) and flushes it to disk. atFlush tells
+// whether the write went through and only the flush failed.
+int writeFileSynced(const fs::path &file, std::string_view text, bool &atFlush);
 
 // Flushes a folder's entries (a rename inside it) to disk where the system needs that; on
-// Windows the write-through move does it. Returns the error text or "".
-std::string syncDir(const fs::path &dir);
+// Windows the write-through move does it.
+int syncDir(const fs::path &dir);
 
-// Moves `from` onto `to`, replacing it, and makes the move itself durable. A target that
-// another program holds open for a moment (an antivirus or backup scan) is tried again a few
-// times; then the error text is returned and `to` is left as it was. Returns "" on success.
-std::string replaceFile(const fs::path &from, const fs::path &to);
+// Moves `from` onto `to`, replacing it. A target that another program holds open for a
+// moment (an antivirus or backup scan) is tried again a few times; then the error is returned
+// and `to` is left as it was.
+int replaceFile(const fs::path &from, const fs::path &to);
+
+// Moves without ever replacing an existing entry (EEXIST when taken).
+int renameNoReplace(const fs::path &from, const fs::path &to);
+
+// An exclusive lock on a folder for the rest of the process's life, not inherited by child
+// processes: 0, EWOULDBLOCK while another process holds it, or the error.
+int lockFolderForLife(const fs::path &dir);
+
+// This process's id, for names no other process uses.
+unsigned long processId();
 
 // Appends one line with a single write call. Never fails towards the caller.
 void appendLine(const fs::path &file, std::string_view line);
@@ -44,8 +58,9 @@ void appendLine(const fs::path &file, std::string_view line);
 // The local broken-down time of t and its offset from UTC in seconds (east positive).
 std::tm localTime(std::time_t t, long *offsetSeconds = nullptr);
 
-// The text of a system error number (errno on Linux, GetLastError on Windows).
-std::string errorText(int code);
+// The text of one of the system's own error codes (errno on Linux, GetLastError or
+// WSAGetLastError on Windows).
+std::string systemErrorText(int code);
 
 // Fills the buffer from the system's random source; false when that source failed.
 bool randomBytes(unsigned char *out, std::size_t size);
@@ -65,17 +80,6 @@ void messageBox(std::string_view caption, std::string_view text);
 // Hands an http(s) address to the system's browser. Any other scheme is refused. Returns the
 // error text or "".
 std::string openExternal(std::string_view url);
-
-// --- the core again ---
-
-// An exclusive lock on a file (created when missing), held until the object goes. Another
-// process asking for the same file is refused while it is held.
-class FileLock {
-public:
-  virtual ~FileLock() = default;
-};
-// The lock, or null with the reason in `error` (another holder, or a file that cannot be opened).
-std::unique_ptr<FileLock> lockFile(const fs::path &file, std::string &error);
 
 // Options for the listening socket: the port is never shared with a second program.
 void listenSocketOptions(std::uintptr_t sock);

@@ -15,14 +15,34 @@ namespace zelvar {
 inline constexpr int kFirstPort = 47831;
 inline constexpr int kPortCount = 8;
 inline constexpr std::size_t kMaxSaveBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxDeviceBytes = std::size_t{8} << 20;
 inline constexpr const char *kSaveRoute = "/__quill/save";
+inline constexpr const char *kDeviceRoute = "/__quill/device";
+inline constexpr const char *kStateRoute = "/__quill/state";
+inline constexpr const char *kBootRoute = "/__quill/boot";
+inline constexpr const char *kSnapshotRoute = "/__quill/snapshot";
 inline constexpr const char *kTokenHeader = "X-Quill-Token";
+// Connections served at once; more wait for a free one.
+inline constexpr std::size_t kMaxConnections = 256;
+
+// A route's verdict on a body: ok, or the word the page shows the failure by.
+struct Accepted {
+  bool ok = true;
+  std::string fault;
+};
+using Text = std::shared_ptr<const std::string>;
 
 struct ServerOptions {
-  std::string page;                           // the patched index.html
-  const FileTree *tree = nullptr;             // the page's file tree
-  std::string token;                          // browser mode: the save route's secret; "" = no save route
-  std::function<void(std::string_view)> save; // gets the quillSave argument, one call at a time
+  std::string page;               // the patched index.html
+  const FileTree *tree = nullptr; // the page's file tree
+  std::string token;              // the page's secret for every /__quill/ route but the probe
+  // Browser mode: POST /__quill/save gets the quillSave argument (null: no such route).
+  std::function<Accepted(std::string_view)> save;
+  std::function<Accepted(std::string_view)> saveDevice; // POST /__quill/device
+  std::function<Text()> state;                          // GET /__quill/state: the newest document
+  std::function<Text()> boot;                           // GET /__quill/boot: JSON for the bootstrap
+  std::function<Text()> snapshot;                       // GET /__quill/snapshot: newest good snapshot
+  std::function<void(std::string_view)> log;
 };
 
 struct ListenResult {

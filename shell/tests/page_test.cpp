@@ -46,13 +46,12 @@ TEST(ScriptLiteral, EscapesWhatCouldEndTheScriptAndParsesBack) {
   EXPECT_EQ(scriptStringLiteral("<>&\xE2\x80\xA8"), R"("\u003c\u003e\u0026\u2028")");
 }
 
-TEST(BuildInit, InitialValueTokenAndNothingThatEndsTheScript) {
+TEST(BuildInit, TokenAndNothingThatEndsTheScript) {
   const std::string empty = buildInit("");
-  EXPECT_NE(empty.find("var init=null,token=null,app=false;"), std::string::npos);
-  const std::string withDoc = buildInit(R"({"a":"</script>"})", "0123abcd");
-  EXPECT_NE(withDoc.find(R"(var init="{\"a\":\"\u003c/script\u003e\"}",token="0123abcd",app=false;)"),
-            std::string::npos);
-  EXPECT_NE(buildInit("", "0123abcd", true).find(R"(var init=null,token="0123abcd",app=true;)"), std::string::npos);
+  EXPECT_NE(empty.find("var token=null,app=false;"), std::string::npos);
+  const std::string withDoc = buildInit("0123abcd</script>");
+  EXPECT_NE(withDoc.find(R"(var token="0123abcd\u003c/script\u003e",app=false;)"), std::string::npos);
+  EXPECT_NE(buildInit("0123abcd", true).find(R"(var token="0123abcd",app=true;)"), std::string::npos);
   // The carried script body is there, and nothing in it ends the script element early.
   EXPECT_NE(withDoc.find("qv-off-alhilmareg-data"), std::string::npos);
   for (const std::string &script : {empty, withDoc}) {

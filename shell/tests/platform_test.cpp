@@ -4,6 +4,7 @@
 #include "state.h"
 #include "temp_dir.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace zelvar {
@@ -20,30 +21,45 @@ TEST(ReplaceFile, MovesOntoTheTargetAndLeavesNoSource) {
   const fs::path source = tmp.path() / "state.json.tmp";
   writeText(target, "old");
   writeText(source, "new");
-  EXPECT_EQ(platform::replaceFile(source, target), "");
+  EXPECT_EQ(platform::replaceFile(source, target), 0);
   EXPECT_EQ(readText(target), "new");
   EXPECT_FALSE(fs::exists(source));
 
   // A source that is not there: an error, and the target as it was.
-  EXPECT_NE(platform::replaceFile(source, target), "");
+  EXPECT_EQ(platform::replaceFile(source, target), ENOENT);
   EXPECT_EQ(readText(target), "new");
+
+  // Never over an existing name.
+  writeText(source, "newer");
+  EXPECT_EQ(platform::renameNoReplace(source, target), EEXIST);
+  EXPECT_EQ(readText(target), "new");
+  EXPECT_EQ(platform::renameNoReplace(source, tmp.path() / "state-damaged.json"), 0);
+  EXPECT_EQ(readText(tmp.path() / "state-damaged.json"), "newer");
 }
 
-TEST(FileLock, OneHolderAtATime) {
+TEST(FolderLock, OneHolderAtATime) {
   TempDir tmp;
-  const fs::path file = tmp.path() / "lock";
-  std::string error;
-  auto first = platform::lockFile(file, error);
-  ASSERT_NE(first, nullptr) << error;
-  std::string refused;
-  EXPECT_EQ(platform::lockFile(file, refused), nullptr);
-  EXPECT_NE(refused, "");
-  first.reset();
-  std::string again;
-  EXPECT_NE(platform::lockFile(file, again), nullptr) << again;
-  std::string missing;
-  EXPECT_EQ(platform::lockFile(tmp.path() / "no-folder" / "lock", missing), nullptr);
-  EXPECT_NE(missing, "");
+  // Held for the rest of this process: a folder of its own that no other test uses.
+  const fs::path root = tmp.path() / "root";
+  fs::create_directories(root);
+  EXPECT_EQ(platform::lockFolderForLife(root), 0);
+  EXPECT_EQ(platform::lockFolderForLife(root), EWOULDBLOCK);
+  EXPECT_EQ(platform::lockFolderForLife(tmp.path() / "missing"), ENOENT);
+}
+
+TEST(FileErrors, ReadAndWriteAnswerErrnoValues) {
+  TempDir tmp;
+  std::string text;
+  EXPECT_EQ(platform::readFile(tmp.path() / "missing.json", text), ENOENT);
+  bool atFlush = true;
+  EXPECT_EQ(platform::writeFileSynced(tmp.path() / "no-folder" / "x.json", "{}", atFlush), ENOENT);
+  EXPECT_FALSE(atFlush);
+  EXPECT_EQ(platform::writeFileSynced(tmp.path() / "x.json", "{\"a\":1}", atFlush), 0);
+  EXPECT_EQ(platform::readFile(tmp.path() / "x.json", text), 0);
+  EXPECT_EQ(text, "{\"a\":1}");
+  EXPECT_EQ(platform::makeOneDir(tmp.path() / "d"), 0);
+  EXPECT_EQ(platform::makeOneDir(tmp.path() / "d"), 0);
+  EXPECT_EQ(platform::makeOneDir(tmp.path() / "x.json"), EEXIST);
 }
 
 TEST(LocalTime, OffsetAcrossZones) {

@@ -178,7 +178,20 @@ TEST(ServeProgram, EndsWithListenErrWhenEveryPortIsTaken) {
   EXPECT_EQ(withoutTimes(serve.log()), "LISTEN-ERR Address already in use\n");
 }
 
-TEST(ServeProgram, PatchedPageCarriesTheDocumentAndTheSaveRouteNeedsItsToken) {
+TEST(ServeProgram, SecondStartOnTheSameDataRootRefusesAndEnds) {
+  TempDir home;
+  Serve first(home.path());
+  ASSERT_FALSE(first.addressLine().empty()) << first.log();
+  Serve second(home.path());
+  EXPECT_EQ(second.addressLine(), "");
+  EXPECT_EQ(second.waitExit(), 3);
+  EXPECT_EQ(withoutTimes(first.log()).substr(withoutTimes(first.log()).find('\n') + 1), "ALREADY-RUNNING\n");
+  EXPECT_EQ(first.stop(), 0);
+}
+
+// The page is small and carries only the token; the document, the verdicts and the refusals
+// travel over the token-guarded routes.
+TEST(ServeProgram, RoutesCarryTheNewestDocumentAndSavesAnswerTheTruth) {
   TempDir home;
   const fs::path root = home.path() / "cfg" / "Zelvar";
   writeText(root / ".zero-start-99.0.4", "20260101-000000");
@@ -191,41 +204,96 @@ TEST(ServeProgram, PatchedPageCarriesTheDocumentAndTheSaveRouteNeedsItsToken) {
 
   const auto page = client.Get("/");
   ASSERT_TRUE(page);
-  EXPECT_NE(
-      page->body.find(R"(<head>)"
-                      "\n"
-                      R"(<script id="qv-desk-init">(function(){var init="{\"note\":\"\u003c/script\u003e\"}",token=")"),
-      std::string::npos);
+  EXPECT_NE(page->body.find("<head>\n<script id=\"qv-desk-init\">(function(){var token=\""), std::string::npos);
+  EXPECT_EQ(page->body.find("note"), std::string::npos);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(page->body, m, std::regex(R"re(token="([0-9a-f]{32})")re")));
   const std::string token = m[1];
+  const httplib::Headers withToken{{kTokenHeader, token}};
+  const auto state = [&] { return client.Get(kStateRoute, withToken)->body; };
+  EXPECT_EQ(state(), R"({"note":"</script>"})");
+  EXPECT_EQ(client.Get(kStateRoute)->status, 403);
 
   struct Case {
     std::string token;
+    std::string origin;
     std::string body;
     int status;
-    std::string state; // state.json afterwards
+    std::string answer;
+    std::string state; // state.json afterwards, and what the state route answers
   };
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
   const Case cases[] = {
-      {"", R"({"v":1})", 403, R"({"note":"</script>"})"},
-      {std::string(32, '0'), R"({"v":1})", 403, R"({"note":"</script>"})"},
-      {token.substr(0, 31), R"({"v":1})", 403, R"({"note":"</script>"})"},
-      {token, R"({"v":2})", 200, R"({"v":2})"},
-      {token, R"(["{\"v\":3}"])", 200, R"({"v":3})"},
-      {token, R"({"v":)", 200, R"({"v":3})"},
+      {"", "", R"({"v":1})", 403, "", R"({"note":"</script>"})"},
+      {std::string(32, '0'), "", R"({"v":1})", 403, "", R"({"note":"</script>"})"},
+      {token.substr(0, 31), "", R"({"v":1})", 403, "", R"({"note":"</script>"})"},
+      {token, "http://evil.example", R"({"v":1})", 403, "", R"({"note":"</script>"})"},
+      {token, "", R"({"v":2})", 200, "ok", R"({"v":2})"},
+      {token, own, R"(["{\"v\":3}"])", 200, "ok", R"({"v":3})"},
+      {token, "", R"({"v":)", 422, "error not-json", R"({"v":3})"},
+      {token, "", "null", 422, "error not-object", R"({"v":3})"},
+      {token, "", "[]", 422, "error not-object", R"({"v":3})"},
+      {token, "", R"("x")", 422, "error not-object", R"({"v":3})"},
+      {token, "", "5", 422, "error not-object", R"({"v":3})"},
+      {token, "", "true", 422, "error not-object", R"({"v":3})"},
+      {token, "", R"({"v":4})", 200, "ok", R"({"v":4})"},
   };
   for (const auto &c : cases) {
     httplib::Headers headers;
     if (!c.token.empty()) {
       headers.emplace(kTokenHeader, c.token);
     }
+    if (!c.origin.empty()) {
+      headers.emplace("Origin", c.origin);
+    }
     const auto res = client.Post(kSaveRoute, headers, c.body, "text/plain");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status) << c.body;
-    EXPECT_EQ(res->body, c.status == 200 ? "ok" : "") << c.body;
+    EXPECT_EQ(res->body, c.answer) << c.body;
     EXPECT_EQ(readText(root / "data" / "state.json"), c.state) << c.body;
+    EXPECT_EQ(state(), c.state) << c.body;
   }
   EXPECT_EQ(test::listDir(root / "backups").size(), std::string("state-2026-01-01.json").size());
+  EXPECT_EQ(test::listDir(root / "data"), "state.json");
+  // One line per streak, never the token.
+  EXPECT_EQ(withoutTimes(serve.log()).substr(withoutTimes(serve.log()).find('\n') + 1),
+            "SAVE-REFUSED token\nSAVE-REFUSED origin\nSAVE-ERR not-json\nSAVE-OK\n");
+  EXPECT_EQ(serve.log().find(token), std::string::npos);
+  EXPECT_EQ(serve.stop(), 0);
+}
+
+TEST(ServeProgram, DamagedStateFileIsSetAsideAndTheSnapshotOffered) {
+  TempDir home;
+  const fs::path root = home.path() / "cfg" / "Zelvar";
+  writeText(root / ".zero-start-99.0.4", "20260101-000000");
+  writeText(root / "data" / "state.json", R"({"customers":[{"id":1,)");
+  writeText(root / "backups" / "state-2026-01-02.json", R"({"good":2})");
+  writeText(root / "backups" / "state-2026-01-03.json", R"({"torn":)");
+  Serve serve(home.path());
+  const std::string url = serve.addressLine();
+  ASSERT_FALSE(url.empty()) << serve.log();
+  httplib::Client client("127.0.0.1", std::stoi(url.substr(17)));
+  std::smatch m;
+  const std::string page = client.Get("/")->body;
+  ASSERT_TRUE(std::regex_search(page, m, std::regex(R"re(token="([0-9a-f]{32})")re")));
+  const httplib::Headers withToken{{kTokenHeader, m[1]}};
+
+  const std::string names = test::listDir(root / "data");
+  ASSERT_TRUE(std::regex_match(names, std::regex(R"(state-damaged-\d{8}-\d{6}\.json)"))) << names;
+  EXPECT_EQ(readText(root / "data" / names), R"({"customers":[{"id":1,)");
+  EXPECT_EQ(client.Get(kStateRoute, withToken)->status, 204);
+  EXPECT_EQ(client.Get(kBootRoute, withToken)->body,
+            R"({"damaged":{"file":")" + names +
+                R"(","reason":"not JSON","snapshot":"state-2026-01-02.json"},"device":null})");
+  EXPECT_EQ(client.Get(kSnapshotRoute, withToken)->body, R"({"good":2})");
+  EXPECT_NE(serve.log().find("STATE-DAMAGED not JSON -> " + names), std::string::npos);
+
+  // Device keys go to device.json and come back in the boot answer.
+  const auto device = client.Post(kDeviceRoute, withToken, R"({"qv-theme":"dark"})", "text/plain");
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->status, 200);
+  EXPECT_EQ(readText(root / "data" / "device.json"), R"({"qv-theme":"dark"})");
+  EXPECT_NE(client.Get(kBootRoute, withToken)->body.find(R"("device":{"qv-theme":"dark"})"), std::string::npos);
   EXPECT_EQ(serve.stop(), 0);
 }
 
@@ -241,7 +309,10 @@ protected:
     options.page = "PATCHED";
     options.tree = &tree;
     options.token = "secret-token-0123456789abcdef012";
-    options.save = [this](std::string_view text) { saved.emplace_back(text); };
+    options.save = [this](std::string_view text) {
+      saved.emplace_back(text);
+      return Accepted{};
+    };
     server = std::make_unique<WebServer>(std::move(options));
     port = server->listen().port;
     ASSERT_NE(port, 0);
@@ -272,7 +343,7 @@ TEST_F(Routes, PageFilesProbeAndMissing) {
       {"/icons/icon-16.png?v=2", 200, "image/png", "PNG", true},
       {"/assets/missing.css", 404, nullptr, "", true},
       {"/index.htm", 404, nullptr, "", true},
-      {"/__quill/save", 404, nullptr, "", true},
+      {"/__quill/save", 403, nullptr, "", false},
       {"/__quill", 200, "text/plain; charset=utf-8", "quill-local", false},
   };
   for (const auto &c : cases) {
@@ -347,8 +418,8 @@ TEST(ServePage, MissingTreeOrIndexEndsBeforeListening) {
   const Startup start = startUp(home.path() / "Zelvar", systemClock());
   const FileTree empty;
   const FileTree noIndex{{"assets/app.js", "x"}};
-  EXPECT_EQ(servePage(start, empty, "", nullptr).server, nullptr);
-  EXPECT_EQ(servePage(start, noIndex, "", nullptr).server, nullptr);
+  EXPECT_EQ(servePage(start, empty, "", nullptr, false).server, nullptr);
+  EXPECT_EQ(servePage(start, noIndex, "", nullptr, false).server, nullptr);
   EXPECT_EQ(withoutTimes(readText(start.log.file())),
             "FS-ERR app: No such file or directory\nINDEX-ERR index.html: No such file or directory\n");
 }

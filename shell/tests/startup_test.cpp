@@ -170,5 +170,93 @@ TEST(SavedDocument, OnlyAWholeValidJsonTextCounts) {
   }
 }
 
+TEST_F(StartUp, DamagedStateFilesAreSetAsideBeforeAnythingWritesOverThem) {
+  struct Case {
+    const char *name;
+    std::string content; // "" with dir: a folder in its place
+    bool dir;
+    std::string reason; // "" when the file is good
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"truncated", R"({"customers":[{"id":1,"name":"x"},{"id")", false, "not JSON", ""},
+      {"one-comma typo", R"({"next":3,,"customers":[]})", false, "not JSON", ""},
+      {"random bytes", std::string("\x89\x00\xff\x13garbage\x7f", 12), false, "not JSON", ""},
+      {"an array", R"([{"id":1}])", false, "not an object", ""},
+      {"a folder", "", true, "not a file", ""},
+      {"byte-order mark", "\xEF\xBB\xBF{\"next\":2}", false, "", R"({"next":2})"},
+      {"empty", "", false, "", ""},
+  };
+  writeText(root / ".zero-start-99.0.4", kStamp);
+  for (const auto &c : cases) {
+    fs::remove_all(root / "data");
+    fs::remove_all(root / "logs");
+    if (c.dir) {
+      fs::create_directories(root / "data" / "state.json" / "inner");
+    } else {
+      writeText(root / "data" / "state.json", c.content);
+    }
+    const Startup s = startUp(root, fixedClock());
+    EXPECT_EQ(s.saved, c.saved) << c.name;
+    if (c.reason.empty()) {
+      EXPECT_FALSE(s.damaged) << c.name;
+      EXPECT_EQ(log(), "") << c.name;
+      continue;
+    }
+    ASSERT_TRUE(s.damaged) << c.name;
+    EXPECT_EQ(s.damaged->reason, c.reason) << c.name;
+    EXPECT_EQ(s.damaged->setAside, "state-damaged-20260315-003005.json") << c.name;
+    EXPECT_EQ(listDir(root / "data"), "state-damaged-20260315-003005.json") << c.name;
+    if (!c.dir) {
+      EXPECT_EQ(readText(root / "data" / s.damaged->setAside), c.content) << c.name;
+    }
+    EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 STATE-DAMAGED " + c.reason + " -> " + s.damaged->setAside + "\n")
+        << c.name;
+  }
+}
+
+TEST_F(StartUp, ASetAsideCopyIsNeverOverwritten) {
+  writeText(root / ".zero-start-99.0.4", kStamp);
+  writeText(root / "data" / "state-damaged-20260315-003005.json", "first");
+  writeText(root / "data" / "state.json", "second");
+  const Startup s = startUp(root, fixedClock());
+  ASSERT_TRUE(s.damaged);
+  EXPECT_EQ(s.damaged->setAside, "state-damaged-20260315-003005-2.json");
+  EXPECT_EQ(readText(root / "data" / "state-damaged-20260315-003005.json"), "first");
+  EXPECT_EQ(readText(root / "data" / "state-damaged-20260315-003005-2.json"), "second");
+}
+
+TEST_F(StartUp, TheLockAllowsOneHostPerDataRootAndClearsLeftoverTemporaryFiles) {
+  writeText(root / ".zero-start-99.0.4", kStamp);
+  writeText(root / "data" / "state.json", R"({"v":1})");
+  writeText(root / "data" / "state.json.tmp-4242", "{\"torn\":");
+  writeText(root / "backups" / "state-2026-03-15.json.tmp", "{\"torn\":");
+  const Startup first = startUp(root, fixedClock(), {.lockRoot = true});
+  EXPECT_FALSE(first.alreadyRunning);
+  EXPECT_EQ(listDir(root / "data"), "state.json");
+  EXPECT_EQ(listDir(root / "backups"), "");
+
+  writeText(root / "data" / "state.json", "garbage that must stay where it is");
+  const Startup second = startUp(root, fixedClock(), {.lockRoot = true});
+  EXPECT_TRUE(second.alreadyRunning);
+  EXPECT_EQ(second.saved, "");
+  EXPECT_FALSE(second.damaged);
+  EXPECT_EQ(listDir(root / "data"), "state.json");
+  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ALREADY-RUNNING\n");
+}
+
+TEST(Snapshots, TheNewestGoodOneByItsDate) {
+  TempDir tmp;
+  const fs::path backups = tmp.path();
+  EXPECT_EQ(newestGoodSnapshot(backups / "missing"), "");
+  writeText(backups / "state-2026-01-02.json", R"({"a":1})");
+  writeText(backups / "state-2026-01-10.json", R"({"b":1})");
+  writeText(backups / "state-2026-01-11.json", "[1]");
+  writeText(backups / "state-2026-01-12.json", "{torn");
+  writeText(backups / "state-2026-01-13.json.tmp-1", R"({"c":1})");
+  writeText(backups / "other-2026-01-14.json", R"({"d":1})");
+  EXPECT_EQ(newestGoodSnapshot(backups), "state-2026-01-10.json");
+}
+
 } // namespace
 } // namespace zelvar

@@ -1,6 +1,7 @@
 #include "state.h"
 #include "temp_dir.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace zelvar {
@@ -81,9 +82,10 @@ TEST_F(SaveState, InvalidJsonChangesNoFile) {
 TEST_F(SaveState, FailedStateWriteKeepsTheOldFileAndStillMakesTheSnapshot) {
   writeText(state, R"({"old":1})");
   // A folder in the temporary file's place: the temporary write fails.
-  fs::create_directories(data / "state.json.tmp" / "x");
+  fs::create_directories(temporaryFor(state) / "x");
   const SaveOutcome out = saveState(state, backups, R"({"new":1})", kBeforeMidnight);
   EXPECT_FALSE(out.stateWritten);
+  EXPECT_EQ(out.fault, "write");
   EXPECT_TRUE(out.snapshotWritten);
   EXPECT_EQ(readText(state), R"({"old":1})");
   EXPECT_EQ(readText(backups / "state-2026-03-14.json"), R"({"new":1})");
@@ -106,6 +108,68 @@ TEST_F(SaveState, LeftoverTemporaryFilesAreReplaced) {
   EXPECT_EQ(readText(backups / "state-2026-03-14.json"), R"({"v":1})");
   EXPECT_EQ(listDir(data), "state.json");
   EXPECT_EQ(listDir(backups), "state-2026-03-14.json");
+}
+
+TEST_F(SaveState, OnlyAnObjectIsADocument) {
+  saveState(state, backups, R"({"v":1})", kBeforeMidnight);
+  for (const char *text : {"null", "[]", "[{\"v\":2}]", "\"x\"", "5", "true", " false "}) {
+    const SaveOutcome out = saveState(state, backups, text, kBeforeMidnight + 86400);
+    EXPECT_FALSE(out.stateWritten) << text;
+    EXPECT_EQ(out.fault, "not-object") << text;
+    EXPECT_EQ(readText(state), R"({"v":1})") << text;
+  }
+  EXPECT_EQ(saveState(state, backups, R"({"v":)", kBeforeMidnight).fault, "not-json");
+}
+
+TEST_F(SaveState, TheStoreKeepsTheNewestTextAndLogsOneLinePerFailureStreak) {
+  std::string log;
+  StateStore store(
+      state, backups, R"({"v":0})", [&log](std::string_view line) { log += std::string(line) + "\n"; },
+      [] { return kBeforeMidnight; });
+  EXPECT_EQ(*store.text(), R"({"v":0})");
+  EXPECT_TRUE(store.save(R"({"v":1})").stateWritten);
+  EXPECT_EQ(*store.text(), R"({"v":1})");
+
+  fs::create_directories(temporaryFor(state) / "x");
+  for (const char *text : {R"({"v":2})", R"({"v":3})", "[]"}) {
+    EXPECT_FALSE(store.save(text).stateWritten) << text;
+  }
+  EXPECT_EQ(*store.text(), R"({"v":1})");
+  EXPECT_EQ(readText(state), R"({"v":1})");
+  fs::remove_all(temporaryFor(state));
+  EXPECT_TRUE(store.save(R"(["{\"v\":4}"])").stateWritten);
+  EXPECT_EQ(*store.text(), R"({"v":4})");
+  EXPECT_EQ(log, "SAVE-ERR write: Is a directory\nSAVE-OK\n");
+}
+
+TEST_F(SaveState, ABlockedStoreNeverWritesOverTheFile) {
+  writeText(state, "unread bytes");
+  StateStore store(
+      state, backups, "", nullptr, [] { return kBeforeMidnight; }, true);
+  const SaveOutcome out = store.save(R"({"v":1})");
+  EXPECT_FALSE(out.stateWritten);
+  EXPECT_EQ(faultWord(out), "damaged");
+  EXPECT_EQ(readText(state), "unread bytes");
+}
+
+TEST(SaveFault, WordsThePageShows) {
+  struct Case {
+    const char *fault;
+    int err;
+    const char *word;
+  };
+  const Case cases[] = {{"write", ENOSPC, "no-space"},
+#ifdef EDQUOT // no disk quotas on Windows
+                        {"flush", EDQUOT, "no-space"},
+#endif
+                        {"write", EROFS, "read-only"}, {"rename", EACCES, "no-access"},
+                        {"rename", EXDEV, "rename"},   {"not-json", 0, "not-json"}};
+  for (const auto &c : cases) {
+    SaveOutcome out;
+    out.fault = c.fault;
+    out.err = c.err;
+    EXPECT_EQ(faultWord(out), c.word) << c.fault << c.err;
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "temp_dir.h"
 
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -56,9 +57,10 @@ TEST(WindowsReplace, WaitsForAShortHoldAndGivesUpOnALongOne) {
 
   HANDLE held = holdFile(target);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const std::string refused = platform::replaceFile(source, target);
+  const int refused = platform::replaceFile(source, target);
   CloseHandle(held);
-  EXPECT_NE(refused, "");
+  // Windows words a move onto a held file as a sharing violation or as access denied.
+  EXPECT_TRUE(refused == EBUSY || refused == EACCES) << refused;
   EXPECT_EQ(readText(target), "old");
   EXPECT_EQ(readText(source), "new");
 
@@ -67,9 +69,9 @@ TEST(WindowsReplace, WaitsForAShortHoldAndGivesUpOnALongOne) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     CloseHandle(held);
   });
-  const std::string error = platform::replaceFile(source, target);
+  const int error = platform::replaceFile(source, target);
   release.join();
-  EXPECT_EQ(error, "");
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(readText(target), "new");
   EXPECT_FALSE(fs::exists(source));
 }

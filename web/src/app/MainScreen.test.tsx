@@ -92,7 +92,7 @@ describe('tabs', () => {
   it.each([
     ['owner', ['العملاء', 'الموردين', 'الخزنة', 'قائمة الدخل', 'العاملين', 'الأصناف', 'المخزن', 'الثيمات', 'الإعدادات']],
     ['viewer', ['العملاء', 'الموردين', 'الخزنة', 'المخزن']],
-    ['adder', ['العملاء', 'الموردين']],
+    ['adder', ['العملاء', 'الموردين', 'المخزن']],
   ])('%s sees the role tabs that have a screen, in order', async (role, tabs) => {
     await show({ ...base, entry: { skip: true }, uopen: { sara: ['المخزن'] }, utabs: { sara: role === 'adder' ? ['الخزنة'] : [] } }, role);
     expect(text('.qv-tab')).toEqual(tabs.filter((t) => TAB_SCREENS[t]));

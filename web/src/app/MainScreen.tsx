@@ -1,4 +1,6 @@
 // The frame around all work: sign-in, the entry splash, the header, the notices and the tabs.
+import { isSizedSection, SectionSizesButton } from '../settings/SectionSizesButton';
+import { currentSize } from '../settings/fontApply';
 import { factoryDisplay, PRODUCT_NAME, PRODUCT_SUB } from '../data/brand';
 import { Suspense, useEffect, useMemo, useState } from 'react';
 import { MessageLine } from '../ui/MessageLine';
@@ -11,6 +13,8 @@ import { PRODUCT_LOGO, SignIn } from './SignIn';
 import { DEPLOYMENT, hostFactory, SESSION_KEY, type Store } from '../data/store';
 import { useStore, useStoreApi } from '../ui/useStore';
 import { DOC_HOOKS, FRAME_SLOTS, TAB_SCREENS, type FrameProps } from './tabs';
+import { UndoBar } from './UndoBar';
+import { onOpenTab } from '../ui/openTab';
 import type { FactoryDoc } from '../data/types';
 
 export const IDLE_LIMIT = 60 * 60 * 1000;
@@ -200,12 +204,14 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
   const group = inFactoryGroup(st.fid, location.hostname);
   const tabs = useMemo(() => visibleTabs(st.role, st.user, doc).filter((t) => TAB_SCREENS[t]), [st.role, st.user, doc]);
   const [picked, setPicked] = useState('');
+  useEffect(() => onOpenTab((t) => setPicked(t)), []);
   const tab = tabs.includes(picked) ? picked : tabs[0];
   const Screen = tab ? TAB_SCREENS[tab] : undefined;
   const up = store.up;
   const frame: FrameProps = { doc, up, role: st.role, user: st.user };
   const { name, sub, logo } = factoryDisplay(doc);
-  const quiet = st.role === 'viewer' || st.role === 'adder';
+  // Notices are for those the corrections run for; a role not yet loaded sees none either.
+  const quiet = st.role !== 'owner' && st.role !== 'accountant';
   const build = useMemo(() => buildLabel(Array.from(document.scripts, (s) => s.src)), []);
 
   return (
@@ -273,6 +279,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
           <MessageLine note={{ text: st.msg, ok: false }} />
         </div>
       )}
+      <UndoBar />
       <nav className="qv-tabs" role="tablist">
         {tabs.map((t) => (
           <button key={t} type="button" role="tab" aria-selected={t === tab} className={t === tab ? 'qv-tab qv-on' : 'qv-tab'} onClick={() => setPicked(t)}>
@@ -281,6 +288,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
         ))}
       </nav>
       <main className={st.role === 'viewer' ? 'qv-panel qv-ro' : 'qv-panel'} data-section={tab} role="tabpanel">
+        {st.role === 'owner' && tab && isSizedSection(tab) && <SectionSizesButton key={tab} doc={doc} up={up} section={tab} />}
         {st.switching ? (
           <div className="qv-loading">جاري تحميل المصنع...</div>
         ) : (
@@ -323,7 +331,9 @@ function useDocumentEffects(doc: FactoryDoc | null, role: string, user: string, 
         // One failing look setting must not take the screen down.
       }
     }
-    const size = interfaceSize(role, user, doc);
+    // The owner's size is this device's own setting; others get the size the owner gave them.
+    const size = role === 'owner' ? currentSize() : interfaceSize(role, user, doc);
+    document.documentElement.dataset.qvOwner = role === 'owner' ? '1' : '';
     if (document.documentElement.dataset.qvSize !== size) {
       document.documentElement.dataset.qvSize = size;
       window.dispatchEvent(new Event('qv-size'));
@@ -332,8 +342,11 @@ function useDocumentEffects(doc: FactoryDoc | null, role: string, user: string, 
 
   useEffect(() => {
     if (!doc || switching || (role !== 'owner' && role !== 'accountant') || !DOC_HOOKS.corrections.length) return;
-    const today = todayText(new Date());
-    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today), d);
+    const now = new Date();
+    const today = todayText(now);
+    // One moment for the whole run: a replay after a save conflict writes the same repair time.
+    const at = now.toISOString();
+    const run = (d: FactoryDoc) => DOC_HOOKS.corrections.reduce((x, fix) => fix(x, today, at), d);
     let changed = false;
     try {
       changed = run(doc) !== doc;

@@ -1,8 +1,10 @@
 // Page script: starts the local backend before the application runs and wires it to the
 // window (fetch, service worker, status bar, entry clicker, inspection globals).
 import { createLocalBackend, readConfig, type LocalBackend } from '../data/local-backend';
-import { paintBadge, startEntryClicker } from './offline-badge';
+import { paintBadge, startEntryClicker, type HostStatus } from './offline-badge';
 import type { MergeResult } from '../data/merge';
+import type { FactoryDoc } from '../data/types';
+import { readIncoming, restoreChange } from '../backup/restore';
 
 declare global {
   interface Window {
@@ -13,8 +15,27 @@ declare global {
     __qvLocalBackend?: LocalBackend;
     __quillInit?: string | null;
     __quillPushText?: (text: string) => unknown;
+    __quillStatus?: () => HostStatus;
+    __quillSnapshot?: () => Promise<string | null>;
+    QV_SET?: (change: (doc: unknown) => unknown) => unknown;
     quillSave?: (text: string) => unknown;
   }
+}
+
+export const SNAPSHOT_REFUSED = 'تعذر استرجاع النسخة، جرّب تاني';
+
+/**
+ * The newest good snapshot, brought in through the backups' merge-restore: it adds what the
+ * document the page holds lacks and changes nothing the page already has.
+ */
+async function takeSnapshot(w: Window): Promise<string> {
+  const text = typeof w.__quillSnapshot === 'function' ? await w.__quillSnapshot() : null;
+  const set = w.QV_SET;
+  const snapshot = text ? readIncoming(text) : null;
+  if (!snapshot || typeof set !== 'function') return SNAPSHOT_REFUSED;
+  const change = restoreChange(snapshot);
+  const result = set((doc) => change(doc as FactoryDoc)) as { ok?: boolean } | undefined;
+  return result && result.ok === false ? SNAPSHOT_REFUSED : '';
 }
 
 function fetchSync(url: string): { status: number; text: string } | null {
@@ -66,14 +87,23 @@ function fetchSync(url: string): { status: number; text: string } | null {
   w.__qvLocalBackend = backend;
   if (!config.localOnly) w.__qvSync = backend.syncNow;
 
+  const hostStatus = (): HostStatus | null => {
+    try {
+      return typeof w.__quillStatus === 'function' ? w.__quillStatus() : null;
+    } catch {
+      return null;
+    }
+  };
   const actions = {
     conflicts: () => backend.badgeState().conflicts,
     dismiss: (coll: string, id: unknown) => backend.dismissConflict(coll, id),
     repaint: () => repaint(),
+    takeSnapshot: () => takeSnapshot(w),
   };
   repaint = () => {
-    if (w.document.body) paintBadge(w.document, backend.badgeState(), actions);
+    if (w.document.body) paintBadge(w.document, backend.badgeState(), actions, hostStatus());
   };
+  w.addEventListener('quill-status', () => repaint());
 
   if (config.localOnly) {
     startEntryClicker(w.document, {

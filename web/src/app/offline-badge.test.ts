@@ -1,6 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import { BADGE_TEXTS, badgeText, conflictRowText, paintBadge, startEntryClicker } from './offline-badge';
+import {
+  BADGE_TEXTS,
+  badgeText,
+  conflictRowText,
+  paintBadge,
+  startEntryClicker,
+  type HostStatus,
+} from './offline-badge';
 import type { BadgeState, ConflictNote } from '../data/local-backend';
 
 const state = (over: Partial<BadgeState> = {}): BadgeState => ({
@@ -35,6 +42,65 @@ describe('status bar', () => {
     paintBadge(document, state({ quota: true }), noop);
     expect(document.querySelectorAll('#qv-off-badge')).toHaveLength(1);
     expect(bar.textContent).toBe(BADGE_TEXTS.local + BADGE_TEXTS.quota);
+  });
+
+  it('says in words that saves to the file have stopped, and goes back when one lands', () => {
+    const noop = { conflicts: () => [], dismiss: () => [], repaint: () => {} };
+    const status = (reason: string): HostStatus => ({ failing: reason !== '', reason, damaged: null });
+    const cases: [string, string][] = [
+      ['no-space', 'الحفظ في ملف البرنامج متوقف: المساحة على القرص خلصت'],
+      ['read-only', 'الحفظ في ملف البرنامج متوقف: فولدر البيانات للقراءة بس'],
+      ['host', 'الحفظ في ملف البرنامج متوقف: البرنامج مش بيرد'],
+      ['odd', 'الحفظ في ملف البرنامج متوقف: خطأ غير معروف (odd)'],
+    ];
+    for (const [reason, text] of cases) {
+      const bar = paintBadge(document, state({ quota: true }), noop, status(reason))!;
+      expect(document.getElementById('qv-off-savefail')!.textContent).toBe(text);
+      expect(bar.textContent).toBe(text + BADGE_TEXTS.quota);
+      expect(bar.style.background).toBe('rgb(179, 38, 30)');
+    }
+    const bar = paintBadge(document, state(), noop, status(''))!;
+    expect(bar.textContent).toBe(BADGE_TEXTS.local);
+    expect(document.getElementById('qv-off-savefail')).toBeNull();
+  });
+
+  it('keeps the damaged-file notice and takes the snapshot in with one press', async () => {
+    const damaged = { file: 'state-damaged-20261219-020304.json', reason: 'not JSON', snapshot: 'state-2026-12-18.json' };
+    let answer = 'تعذر استرجاع النسخة، جرّب تاني';
+    let presses = 0;
+    const actions = {
+      conflicts: () => [],
+      dismiss: () => [],
+      repaint: () => paintBadge(document, state(), actions, { failing: false, reason: '', damaged }),
+      takeSnapshot: () => {
+        presses++;
+        return Promise.resolve(answer);
+      },
+    };
+    actions.repaint();
+    const line = () => document.getElementById('qv-off-damaged')!;
+    expect(line().textContent).toBe(
+      'ملف البيانات بايظ واتحفظ نسخة منه باسم state-damaged-20261219-020304.json' + 'رجّع نسخة يوم 2026-12-18',
+    );
+    document.getElementById('qv-off-snapshot')!.click();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(line().textContent).toContain('تعذر استرجاع النسخة، جرّب تاني');
+    answer = '';
+    document.getElementById('qv-off-snapshot')!.click();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(presses).toBe(2);
+    expect(line().textContent).toBe(
+      'ملف البيانات بايظ واتحفظ نسخة منه باسم state-damaged-20261219-020304.json' + '✓ اترجعت نسخة يوم 2026-12-18',
+    );
+    expect(document.getElementById('qv-off-snapshot')).toBeNull();
+    // Without a good snapshot the notice says so and offers nothing.
+    document.body.innerHTML = '';
+    paintBadge(document, state(), actions, { failing: false, reason: '', damaged: { ...damaged, snapshot: null } });
+    expect(line().textContent).toBe(
+      'ملف البيانات بايظ واتحفظ نسخة منه باسم state-damaged-20261219-020304.json ومفيش نسخة احتياطية سليمة في فولدر النسخ',
+    );
   });
 
   it('lists conflicts as text and drops them one record at a time', () => {

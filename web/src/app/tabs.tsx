@@ -6,8 +6,15 @@ import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { DERIVED_FIELDS } from '../data/permissions';
 import { PaperSwitch } from '../output/PaperSwitch';
-import { applyInvoiceTemplate, applyPalette } from '../settings/look';
+import { applyMonthlyDiscounts, repairCashInvoices } from '../sales/corrections';
+import { MonthlyDiscounts } from '../sales/MonthlyDiscounts';
+import { OverdueBox } from '../sales/OverdueBox';
+import { overdueCustomers } from '../sales/overdue';
+import { STATEMENT_SLOTS } from '../sales/StatementScreen';
+import { applyInvoiceTemplate, applyLook } from '../settings/look';
 import { applySignInLook } from '../settings/signInLook';
+import { applyOrnament } from '../settings/layers';
+import { applySectionSizes } from '../settings/sectionApply';
 import { TickerBar } from '../settings/Ticker';
 import { PaletteButton } from '../settings/PaletteButton';
 import { derivedPurchaseItems } from '../purchases/purchaseItems';
@@ -17,6 +24,7 @@ import { CUSTOMER_SLOTS } from '../sales/customerSlots';
 // accepts them when they are exactly that.
 DERIVED_FIELDS.purchases = { items: derivedPurchaseItems };
 
+STATEMENT_SLOTS.monthlyDiscounts = MonthlyDiscounts;
 CUSTOMER_SLOTS.itemsReport = screen(() => import('../purchases/ItemsReport'), 'CustomersItemsReport');
 import { BackupReminder } from '../backup/BackupReminder';
 
@@ -32,8 +40,11 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العملاء': screen(() => import('../sales/CustomersTab'), 'CustomersTab'),
   'الموردين': screen(() => import('../purchases/SuppliersTab'), 'SuppliersTab'),
   'الأصناف': screen(() => import('../sales/ItemsTab'), 'ItemsTab'),
+  'المخزن': screen(() => import('../stock/StockTab'), 'StockTab'),
   'الخزنة': screen(() => import('../treasury/TreasuryTab'), 'TreasuryTab'),
+  'قائمة الدخل': screen(() => import('../treasury/IncomeTab'), 'IncomeTab'),
   'الإعدادات': screen(() => import('../settings/SettingsTab'), 'SettingsTab'),
+  'الثيمات': screen(() => import('../settings/ThemesTab'), 'ThemesTab'),
   'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
@@ -55,7 +66,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder, aging: OverdueBox };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {
@@ -71,5 +82,17 @@ export interface Viewer {
  */
 export const DOC_HOOKS: {
   appearance: ((doc: FactoryDoc, who: Viewer) => void)[];
-  corrections: ((doc: FactoryDoc, today: string) => FactoryDoc)[];
-} = { appearance: [(doc) => applyPalette(doc), (doc) => applyInvoiceTemplate(doc), (doc) => applySignInLook(doc)], corrections: [] };
+  corrections: ((doc: FactoryDoc, today: string, at: string) => FactoryDoc)[];
+} = {
+  appearance: [
+    (doc, who) => applyLook(doc, who.role, who.user),
+    (doc) => applyInvoiceTemplate(doc),
+    (doc) => applySignInLook(doc),
+    (doc) => applyOrnament(doc),
+    (doc) => applySectionSizes(doc),
+  ],
+  corrections: [repairCashInvoices, applyMonthlyDiscounts],
+};
+
+// The benchmark times the start-up corrections and the overdue list on the page's own document.
+if (typeof window !== 'undefined') (window as Window & { __qvHooks?: unknown }).__qvHooks = { corrections: DOC_HOOKS.corrections, overdue: overdueCustomers };

@@ -84,7 +84,10 @@ function MergeCard({ doc, up }: ScreenProps) {
   const pick = useRef(0);
 
   const merge = async (input: string) => {
+    // The marks let the bench tell the merge's own work from the file and the question.
+    performance.mark('qv-merge-start');
     const e = readIncoming(input);
+    performance.measure('qv-merge-checks', 'qv-merge-start');
     if (!e) {
       setNote(badNote(BAD_BACKUP));
       return;
@@ -103,14 +106,17 @@ function MergeCard({ doc, up }: ScreenProps) {
         setNote(badNote(SAVE_FAILED));
         return;
       }
-      const { report } = mergeRestore(docRef.current, e);
-      const r = up(restoreChange(e));
+      const base = docRef.current;
+      performance.mark('qv-merge-apply');
+      const result = mergeRestore(base, e);
+      const r = up(restoreChange(e, { base, result }));
+      performance.measure('qv-merge-applied', 'qv-merge-apply');
       if (!r.ok) {
         setNote(badNote(r.msg));
         return;
       }
       setText('');
-      setNote(okNote(report + ' نزل ملف نسخة قبل الدمج: ' + before.name + ' ، احتفظ بيه.'));
+      setNote(okNote(result.report + ' نزل ملف نسخة قبل الدمج: ' + before.name + ' ، احتفظ بيه.'));
     } finally {
       setBusy(false);
     }

@@ -52,7 +52,7 @@ export function SectionDeleteCard({ doc, up }: ScreenProps) {
   };
 
   return (
-    <section className="qv-bk qv-bk-card" aria-label="حذف قسم كامل">
+    <section className="qv-bk-card qv-bk-form" aria-label="حذف قسم كامل">
       <h3>حذف قسم كامل</h3>
       <p className="qv-bk-muted">{NOTE}</p>
       <div className="qv-bk-sections">

@@ -1,5 +1,5 @@
 // The invoice table as comma-separated text, for a spreadsheet.
-import { moneyText } from '../data/money';
+import { plainMoneyText as amount } from '../data/money';
 import type { FactoryDoc } from '../data/types';
 import { amountPaid, invoiceTotals, num } from '../sales/invoice';
 
@@ -13,9 +13,6 @@ export function csvField(value: unknown): string {
   const text = String(value ?? '').replace(/[,"\r\n]/g, ' ');
   return /^[=+\-@]/.test(text) ? "'" + text : text;
 }
-
-/** Money text without thousands grouping: rounded to hundredths, no binary tails. */
-const amount = (x: number): string => moneyText(x).replace(/,/g, '');
 
 export function invoiceTable(doc: FactoryDoc): string {
   const names = new Map<string, unknown>();

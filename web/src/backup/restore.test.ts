@@ -71,6 +71,14 @@ describe('mergeRestore', () => {
     expect(report).toContain(` فواتير رقمها كان مستخدم فاتخذت رقم جديد (القديم ← الجديد): 15 ← ${fresh}. راجعها.`);
   });
 
+  it('adds no second monthly discount for a month its mapped customer already has', () => {
+    const c = doc({ next: 5, customers: [{ id: 1, name: 'a' }], mdisc: [{ id: 2, custId: 1, month: '2027-02', base: 100, pct: 10, amount: 10, date: '2027-03-01' }] });
+    const d = (id: number, month: string, base: number) => ({ id, custId: 9, month, base, pct: 10, amount: base / 10, date: '2027-03-02', auto: true });
+    const e = { customers: [{ id: 9, name: 'a' }], mdisc: [d(20, '2027-02', 300), d(21, '2027-01', 200), d(22, '2027-01', 250)] };
+    const { doc: out } = mergeRestore(c, e);
+    expect(out.mdisc?.map((x) => [x.custId, x.month, x.base])).toEqual([[1, '2027-02', 100], [1, '2027-01', 200]]);
+  });
+
   it('maps a receipt of a repeated invoice to the stored one and skips it when it repeats too', () => {
     const c = doc({ next: 4, customers: [{ id: 1, name: 'a' }], invoices: [{ id: 2, no: 2001, custId: 1, date: 'd', lines: [line] }], receipts: [{ id: 3, invId: 2, amount: 5, date: 'd' }] });
     const e = {

@@ -158,8 +158,10 @@ function usableRecord(r: unknown): boolean {
     } else if (LIST_FIELDS.has(key)) {
       if (!Array.isArray(v) || !v.every(isPlain)) return false;
     } else if (key === 'prices' && !isPlain(v)) return false;
+    // Only nested values can nest without end.
+    if (typeof v === 'object' && v !== null && !shallowerThan(v, MAX_DEPTH - 1)) return false;
   }
-  return shallowerThan(r, MAX_DEPTH);
+  return true;
 }
 
 /**
@@ -245,8 +247,9 @@ function keyOnce(r: Rec, make: (r: Rec) => string): string {
 
 // A renumbered invoice keeps the number it came with in `ono`, so the same backup merged again
 // finds it instead of adding it a second time under yet another number.
+const invoiceNo = (r: Rec) => (present(r.ono) ? r.ono : r.no);
 const invoiceKey = (r: Rec) =>
-  JSON.stringify([present(r.ono) ? r.ono : r.no, r.date, r.custId, JSON.stringify(r.lines), r.disc, r.vat ? 1 : 0, r.transport]);
+  JSON.stringify([invoiceNo(r), r.date, r.custId, r.lines, r.disc, r.vat ? 1 : 0, r.transport]);
 const movementKey = (coll: Coll) => (r: Rec) => JSON.stringify([coll, ...MOVEMENT_KEY.map((f) => r[f])]);
 const wholeKey = (r: Rec) => {
   const { id: _id, ...rest } = r;
@@ -254,8 +257,13 @@ const wholeKey = (r: Rec) => {
 };
 const twinKey = (r: Rec) => JSON.stringify({ ...r, id: 0 });
 
+// One monthly discount per customer and month: an incoming one for a month its mapped customer
+// already has is the same credit, whatever its other fields.
+const discountKey = (r: Rec) => JSON.stringify(['mdisc', r.custId, r.month]);
+
 function keyMaker(coll: Coll): (r: Rec) => string {
   if (coll === 'invoices') return invoiceKey;
+  if (coll === 'mdisc') return discountKey;
   if (MOVEMENTS.has(coll)) return movementKey(coll);
   if (coll === 'employees' || coll === 'vehicles') return twinKey;
   return wholeKey;
@@ -281,6 +289,21 @@ const idsByKey = new Map<Coll, (list: Rec[]) => Map<string, unknown[]>>(
   ]),
 );
 
+/** Part of an invoice's key, cheap to make: invoices differing here never have the same key. */
+const invoiceHead = (r: Rec) => String(invoiceNo(r)) + '\u0001' + String(r.date) + '\u0001' + String(r.custId);
+/** Stored invoices by head, in stored order: a repeat is looked for among these only. */
+const headGroups = cached((list) => {
+  const m = new Map<string, Rec[]>();
+  for (const r of list) {
+    if (!isPlain(r)) continue;
+    const h = invoiceHead(r);
+    const at = m.get(h);
+    if (at) at.push(r);
+    else m.set(h, [r]);
+  }
+  return m;
+});
+
 const invoiceNumbers = cached((list) => {
   const nos = new Set<number>();
   let highest = 0;
@@ -294,6 +317,47 @@ const invoiceNumbers = cached((list) => {
 });
 
 // ---- the merge -------------------------------------------------------------------------------
+
+const recordsById = cached((list) => {
+  const m = new Map<string, Rec>();
+  for (const r of list) if (isPlain(r) && !m.has(String(r.id))) m.set(String(r.id), r);
+  return m;
+});
+
+/** Two records with the same fields and values, nested lists and objects compared the same way. */
+function sameRecord(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!sameRecord(a[i], b[i])) return false;
+    return true;
+  }
+  if (Array.isArray(b)) return false;
+  const ka = Object.keys(a);
+  if (ka.length !== Object.keys(b).length) return false;
+  for (const k of ka) if (!Object.hasOwn(b, k) || !sameRecord((a as Rec)[k], (b as Rec)[k])) return false;
+  return true;
+}
+
+function withRefs(x: Rec, refs: Ref[], vals: unknown[]): Rec {
+  const rec = { ...x };
+  refs.forEach((ref, i) => {
+    if (vals[i] !== undefined) rec[ref.field] = vals[i];
+  });
+  return rec;
+}
+
+// An incoming record's key, kept with the references it was made under: the store applies a
+// merge again on every newer document, and the references mostly map the same way again.
+const incomingKeys = new WeakMap<Rec, { vals: unknown[]; key: string }>();
+function incomingKey(x: Rec, vals: unknown[], make: () => string): string {
+  const hit = incomingKeys.get(x);
+  if (hit && hit.vals.length === vals.length && hit.vals.every((v, i) => v === vals[i])) return hit.key;
+  const key = make();
+  incomingKeys.set(x, { vals, key });
+  return key;
+}
 
 /**
  * Merges backup `e` into document `c`. Each incoming record is mapped to the stored record it
@@ -394,6 +458,15 @@ export function mergeRestore(c: FactoryDoc, e: Rec): RestoreResult {
   }
 
   // Everything else: mapped references, then each stored record absorbs at most one repeat.
+  // Collections whose records something in the backup refers to: there, of two equal stored
+  // records the one taken must be the one a key match would take, or references would swap.
+  const refersTo = new Set<Coll>();
+  for (const [coll, refs] of Object.entries(REFS) as [Coll, Ref[]][])
+    for (const ref of refs) {
+      if (ref.field === 'pid') continue;
+      const target = ref.to({});
+      if (target && !refersTo.has(target) && listOf(E, coll).some((x) => isPlain(x) && present(x[ref.field]))) refersTo.add(target);
+    }
   const nos = { ...invoiceNumbers(listOf(C, 'invoices')) };
   let nosCopied = false;
   for (const coll of RESTORED) {
@@ -402,16 +475,22 @@ export function mergeRestore(c: FactoryDoc, e: Rec): RestoreResult {
     if (!incoming.length) continue;
     const refs = REFS[coll] ?? [];
     const make = KEY_MAKERS.get(coll)!;
-    const stored = idsByKey.get(coll)!(listOf(C, coll));
-    const absorbed = new Map<string, number>();
+    const storedList = listOf(C, coll);
+    const storedById = recordsById(storedList);
+    // Built only when some record is not simply its stored twin under the same id.
+    let storedByKey: Map<string, unknown[]> | null = null;
+    const consumed = new Set<unknown>();
+    const takenDiscounts = new Set<string>();
     const map = maps.get(coll)!;
     for (const x of incoming) {
-      const rec: Rec = { ...x };
       let usable = true;
+      let moved = false;
+      const vals: unknown[] = [];
       for (const ref of refs) {
         const v = x[ref.field];
         if (!present(v)) {
           usable = !ref.required;
+          vals.push(undefined);
           if (!usable) break;
           continue;
         }
@@ -421,21 +500,52 @@ export function mergeRestore(c: FactoryDoc, e: Rec): RestoreResult {
           usable = false;
           break;
         }
-        rec[ref.field] = mapped;
+        vals.push(mapped);
+        if (mapped !== v) moved = true;
       }
       if (!usable) {
         dangling++;
         continue;
       }
-      const key = make(rec);
-      const mine = stored.get(key);
-      const k = absorbed.get(key) ?? 0;
-      if (mine && k < mine.length) {
-        absorbed.set(key, k + 1);
-        map.set(String(x.id), mine[k]);
+      // The record as it would be stored here; a copy only when a reference moves.
+      const view = moved ? withRefs(x, refs, vals) : x;
+      if (coll === 'mdisc') {
+        // One discount per customer and month: a month held here, or already taken from this
+        // backup, adds nothing.
+        const key = make(view);
+        storedByKey ??= idsByKey.get(coll)!(storedList);
+        const held = storedByKey.get(key)?.[0];
+        if (held !== undefined || takenDiscounts.has(key)) {
+          if (held !== undefined) map.set(String(x.id), held);
+          continue;
+        }
+        takenDiscounts.add(key);
+      }
+      // Each stored record absorbs at most one repeat. A backup of this very document repeats
+      // its records under their own ids: those are told by comparing the two records, and only
+      // the rest need their keys.
+      const twin = storedById.get(String(x.id));
+      const byTwin =
+        twin !== undefined && (!refersTo.has(coll) || (coll === 'invoices' && headGroups(storedList).get(invoiceHead(twin))?.length === 1));
+      let mine: unknown;
+      if (byTwin && !consumed.has(twin.id) && sameRecord(view, twin)) mine = twin.id;
+      else if (coll === 'invoices') {
+        const key = incomingKey(x, vals, () => make(view));
+        mine = headGroups(storedList)
+          .get(invoiceHead(view))
+          ?.find((r) => !consumed.has(r.id) && keyOnce(r, make) === key)?.id;
+      } else {
+        const key = incomingKey(x, vals, () => make(view));
+        storedByKey ??= idsByKey.get(coll)!(storedList);
+        mine = storedByKey.get(key)?.find((id) => !consumed.has(id));
+      }
+      if (mine !== undefined) {
+        consumed.add(mine);
+        map.set(String(x.id), mine);
         if (COUNTED_SKIPS.has(coll)) skipped++;
         continue;
       }
+      const rec = view === x ? { ...x } : view;
       if (coll === 'invoices') {
         const no = num(rec.no);
         if (!nosCopied) {
@@ -490,10 +600,14 @@ export function readIncoming(text: string): Rec | null {
   }
 }
 
-/** The change handed to the store: merged into the newest document, then customer codes repaired. */
-export function restoreChange(e: Rec): (doc: FactoryDoc) => FactoryDoc {
+/**
+ * The change handed to the store: merged into the newest document, then customer codes
+ * repaired. `first` is a merge already made (for its report) against `first.base`: applied to
+ * that very document the change takes it instead of merging again.
+ */
+export function restoreChange(e: Rec, first?: { base: FactoryDoc; result: RestoreResult }): (doc: FactoryDoc) => FactoryDoc {
   return (d) => {
-    const merged = mergeRestore(d, e).doc;
+    const merged = first && d === first.base ? first.result.doc : mergeRestore(d, e).doc;
     const codes = repairCustomerCodes(merged.customers);
     return codes === merged.customers ? merged : { ...merged, customers: codes };
   };

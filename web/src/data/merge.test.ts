@@ -23,6 +23,13 @@ describe('mergeDocs', () => {
     ]);
   });
 
+  it("keeps both sides' new sales statements and merges them by record", () => {
+    const base = { quotes: [{ id: 1, no: 1 }] };
+    const local = { quotes: [{ id: 1, no: 1 }, { id: 5, no: 2 }] };
+    const server = { quotes: [{ id: 1, no: 1, edited: true }, { id: 6, no: 2 }] };
+    expect(mergeDocs(base, local, server).doc.quotes).toEqual([{ id: 1, no: 1, edited: true }, { id: 6, no: 2 }, { id: 5, no: 2 }]);
+  });
+
   it.each([
     // [what, base, local, server, merged ids, conflicts (coll:id)]
     ['clean local delete drops the record', [{ id: 1 }, { id: 2 }], [{ id: 1 }], [{ id: 1 }, { id: 2 }], [1], []],
@@ -82,7 +89,20 @@ describe('mergeDocs', () => {
     ['receipts', { id: 4, no: 12 }, '12'],
     ['xst', { id: 4, no: 3 }, '3'],
     ['rets', { id: 9 }, '9'],
+    ['quotes', { id: 9, no: 3 }, 'بيان بيع 3'],
   ])('label of %s %j is %s', (coll, rec, label) => {
     expect(conflictLabel(coll, rec)).toBe(label);
+  });
+
+  it.each([
+    ['neither void: the server\'s stays', false, false, 9],
+    ['the local one void: it stays', true, false, 8],
+    ['the server\'s void: it stays', false, true, 9],
+  ])('keeps one discount per customer and month when each side applied it: %s', (_what, localVoid, serverVoid, keptId) => {
+    const d = (id: number, v: boolean) => ({ id, custId: 3, month: '2027-02', base: 1000, pct: 10, amount: 100, date: '2027-03-01', auto: true, ...(v ? { void: true } : {}) });
+    const other = { id: 7, custId: 4, month: '2027-02', base: 50, pct: 10, amount: 5, date: '2027-03-01' };
+    const { doc, conflicts } = mergeDocs({ mdisc: [other], next: 8 }, { mdisc: [other, d(8, localVoid)], next: 9 }, { mdisc: [other, d(9, serverVoid)], next: 10 });
+    expect(ids(doc.mdisc)).toEqual([7, keptId]);
+    expect(conflicts.map((c) => [c.coll, c.id])).toEqual([['mdisc', keptId === 9 ? 8 : 9]]);
   });
 });

@@ -19,7 +19,9 @@ export interface MergeResult {
   conflicts: MergeConflict[];
 }
 
-export const MERGED_COLLECTIONS = [...MAIN_COLLECTIONS, 'rets', 'xst', 'mdisc'] as const;
+// Sales statements merge record by record too: as a plain key the local list would replace the
+// other side's quotations.
+export const MERGED_COLLECTIONS = [...MAIN_COLLECTIONS, 'rets', 'xst', 'mdisc', 'quotes'] as const;
 
 const merged = new Set<string>(MERGED_COLLECTIONS);
 
@@ -64,6 +66,8 @@ export function conflictLabel(coll: string, r: Rec): string {
   switch (coll) {
     case 'invoices':
       return 'فاتورة ' + text(r.no, r.id);
+    case 'quotes':
+      return 'بيان بيع ' + text(r.no, r.id);
     case 'customers':
     case 'suppliers':
       return text(r.name, r.id);
@@ -153,6 +157,30 @@ export function mergeDocs(base?: unknown, local?: unknown, server?: unknown): Me
     }
     if (out) setOwn(doc, coll, out);
   }
+
+  // Two copies that each applied one month's discount for a customer hold two records under two
+  // ids: one credit is kept (the void one if either is void, else the server's), the other is a
+  // conflict.
+  const discounts = listOf(doc, 'mdisc');
+  const keep = new Map<string, Rec>();
+  for (const r of discounts) {
+    if (!hasId(r) || r.custId === undefined || r.month === undefined) continue;
+    const k = String(r.custId) + '\u0000' + String(r.month);
+    const held = keep.get(k);
+    if (!held) keep.set(k, r);
+    // The server's records come first in the merged list.
+    else if (!held.void && r.void) keep.set(k, r);
+  }
+  let dropped: Rec[] | null = null;
+  const kept = discounts.filter((r) => {
+    if (!hasId(r) || r.custId === undefined || r.month === undefined) return true;
+    const winner = keep.get(String(r.custId) + '\u0000' + String(r.month));
+    if (winner === r) return true;
+    (dropped ??= []).push(r);
+    report('mdisc', r.id, r, winner!);
+    return false;
+  });
+  if (dropped) setOwn(doc, 'mdisc', kept);
 
   for (const key of Object.keys(L)) {
     if (merged.has(key)) continue;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { moneyText, roundHalfUp } from './money';
+import { moneyText, plainMoneyText, roundHalfUp } from './money';
 
 describe('money text', () => {
   it.each([
@@ -18,6 +18,8 @@ describe('money text', () => {
     ['1500.5', '1,500.5'],
   ])('%s → %s', (x, text) => {
     expect(moneyText(x as number)).toBe(text);
+    // The table form is the same text without its grouping.
+    expect(plainMoneyText(x as number)).toBe(text.replace(/,/g, ''));
   });
 
   it.each([

@@ -44,3 +44,12 @@ export function moneyText(x: number | string | null | undefined): string {
 export function wholePounds(x: number): number {
   return roundHalfUp(x, 0);
 }
+
+/** Money text without thousands grouping, for machine-read tables (CSV): 1234.5 → "1234.5". */
+export function plainMoneyText(x: number | string | null | undefined): string {
+  const n = typeof x === 'number' ? x : Number(x);
+  if (!Number.isFinite(n)) return '0';
+  const r = money(n);
+  if (r === 0) return '0';
+  return Number.isInteger(r) ? String(r) : r.toFixed(2).replace(/0$/, '');
+}

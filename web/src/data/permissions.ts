@@ -244,7 +244,7 @@ export function pricesAllowed(o: FactoryDoc, n: FactoryDoc, mayPrice: boolean, m
       }
     }
   }
-  if (!mayDisc && n.mdisc !== o.mdisc && json(o.mdisc) !== json(n.mdisc)) return false;
+  if (!mayDisc && n.mdisc !== o.mdisc && json(withoutSeen(o.mdisc)) !== json(withoutSeen(n.mdisc))) return false;
 
   let prices: Set<number> | null = null;
   const priceOk = (v: unknown): boolean => {
@@ -280,6 +280,51 @@ export function pricesAllowed(o: FactoryDoc, n: FactoryDoc, mayPrice: boolean, m
         if (!inner(x)) return false;
       }
     }
+  }
+  return true;
+}
+
+/** Discount records without their read mark: acknowledging the notice is not a discount change. */
+function withoutSeen(list: unknown): unknown {
+  if (!Array.isArray(list)) return list;
+  return list.map((r) => {
+    if (!isObj(r) || !('seen' in r)) return r;
+    const { seen: _seen, ...rest } = r;
+    return rest;
+  });
+}
+
+/** `n` holds the records of `o` in place, the same objects, and then only new records. */
+function appendsTo(o: unknown, n: unknown): n is Rec[] {
+  if (!Array.isArray(n) || (o !== undefined && !Array.isArray(o))) return false;
+  const old = (o ?? []) as unknown[];
+  if (n.length < old.length) return false;
+  for (let i = 0; i < old.length; i++) if (n[i] !== old[i]) return false;
+  for (let i = old.length; i < n.length; i++) if (!isObj(n[i])) return false;
+  return true;
+}
+
+/**
+ * Whether `n` is only what the start-up corrections make of `o`: repair and monthly-discount
+ * records appended, `next` raised, and `down` set on the invoices the new repairs name.
+ */
+export function correctionOnly(o: FactoryDoc, n: FactoryDoc): boolean {
+  const free = new Set(['fixes', 'mdisc', 'next', 'invoices']);
+  for (const k of new Set([...Object.keys(o), ...Object.keys(n)])) if (!free.has(k) && o[k] !== n[k]) return false;
+  if (typeof n.next !== 'number' || !(n.next >= o.next)) return false;
+  if (n.fixes !== o.fixes && !appendsTo(o.fixes, n.fixes)) return false;
+  if (n.mdisc !== o.mdisc && !appendsTo(o.mdisc, n.mdisc)) return false;
+  if (n.invoices === o.invoices) return true;
+  if (!Array.isArray(n.invoices) || n.invoices.length !== o.invoices.length) return false;
+  const named = new Set<string>();
+  const before = Array.isArray(o.fixes) ? o.fixes.length : 0;
+  for (const f of (Array.isArray(n.fixes) ? n.fixes : []).slice(before)) named.add(String((f as Rec).invId));
+  for (let i = 0; i < n.invoices.length; i++) {
+    const a = o.invoices[i] as unknown as Rec;
+    const b = n.invoices[i] as unknown as Rec;
+    if (a === b) continue;
+    if (!isObj(a) || !isObj(b) || !named.has(String(a.id))) return false;
+    if (json({ ...a, down: 0 }) !== json({ ...b, down: 0 })) return false;
   }
   return true;
 }

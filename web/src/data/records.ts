@@ -55,6 +55,10 @@ export interface Item extends Stamped {
   unit?: string;
   cat?: number;
   kilo?: boolean;
+  /** quantity counted at the last stocktaking */
+  qty?: number;
+  /** the counter `next` when that count was saved: records with a greater id came after it */
+  qid?: number;
 }
 
 /** Calculation method of a category; 1 is never stored. */

@@ -37,6 +37,21 @@ function make(opts?: Parameters<typeof setup>[0]) {
 }
 
 describe('save loop', () => {
+  it('saves within its maximum wait while changes keep coming', async () => {
+    const { srv, store } = make();
+    await ready(store);
+    // A change every 500 ms: the quiet time alone would never end.
+    for (let i = 0; i < 4; i++) {
+      store.up(addCustomer('ع' + i));
+      await vi.advanceTimersByTimeAsync(500);
+    }
+    store.up(addCustomer('ع4'));
+    expect(patches(srv)).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(2300 - 2000);
+    expect(patches(srv).length).toBeGreaterThanOrEqual(5);
+    expect((srv.doc.customers as { name: string }[]).map((c) => c.name)).toEqual(['ع0', 'ع1', 'ع2', 'ع3', 'ع4']);
+  });
+
   it('writes three quick changes in one loop, 1500 ms after the last, as three versions', async () => {
     const { srv, store } = make();
     await ready(store);
@@ -291,5 +306,98 @@ describe('start, sign-in and polling', () => {
     expect(store.getState().factories).toEqual([{ id: 2, name: 'الزلفار' }]);
     const rules = [{ prefix: 'f4.', fid: 4 }, { prefix: '127', fid: 1 }, { prefix: 'local', fid: 1 }];
     expect(['127.0.0.1', 'localhost', '[::1]', 'f4.example.com', 'other.example.com'].map((h) => hostFactory(h, rules))).toEqual([0, 0, 0, 4, 0]);
+  });
+});
+
+describe('undo', () => {
+  type Row = Record<string, unknown>;
+  const doc = {
+    next: 10,
+    customers: [{ id: 1, name: 'مخزن الشرق' }],
+    invoices: [
+      { id: 2, no: 1, custId: 1, lines: [] },
+      { id: 3, no: 2, custId: 1, lines: [] },
+    ],
+    receipts: [
+      { id: 4, invId: 2, amount: 500 },
+      { id: 5, invId: 3, amount: 100 },
+      { id: 6, invId: 2, amount: 200 },
+    ],
+  };
+  const deleteInvoice = (id: number) => (d: FactoryDoc): FactoryDoc => ({
+    ...d,
+    invoices: d.invoices.filter((i) => i.id !== id),
+    receipts: d.receipts.filter((r) => r.invId !== id),
+  });
+  const pay = (invId: number, amount: number) => (d: FactoryDoc): FactoryDoc => ({
+    ...d,
+    receipts: [...d.receipts, { id: d.next, invId, amount, date: '2026-03-01' }],
+    next: d.next + 1,
+  });
+  const ids = (list: unknown) => (list as Row[]).map((r) => r.id);
+
+  it('puts back a deleted invoice with its receipts in their places, as a saved and stamped change', async () => {
+    const { srv, store } = make({ doc });
+    await ready(store);
+    store.up(deleteInvoice(2));
+    expect(store.getState().undo).toMatchObject({ count: 1, offer: 'delete' });
+    expect(store.undo()).toEqual({ ok: true });
+    const shown = store.getState().data as Record<string, unknown>;
+    expect(ids(shown.invoices)).toEqual([2, 3]);
+    expect(ids(shown.receipts)).toEqual([4, 5, 6]);
+    expect(store.getState().undo).toMatchObject({ count: 0, offer: null });
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(patches(srv)).toHaveLength(2);
+    expect(ids(srv.doc.receipts)).toEqual([4, 5, 6]);
+    expect(store.undo()).toEqual({ ok: false, msg: MSG.nothingToUndo });
+  });
+
+  it('takes back a payment, and two steps in a row, newest first, keeping the id counter', async () => {
+    const { srv, store } = make({ doc });
+    await ready(store);
+    store.up(pay(3, 50));
+    expect(store.getState().undo.offer).toBeNull();
+    store.up(deleteInvoice(2));
+    expect(store.undo()).toEqual({ ok: true });
+    expect(ids(store.getState().data?.receipts)).toEqual([4, 5, 6, 10]);
+    expect(store.undo()).toEqual({ ok: true });
+    const shown = store.getState().data as Record<string, unknown>;
+    expect(ids(shown.receipts)).toEqual([4, 5, 6]);
+    expect(shown.next).toBe(11);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(ids(srv.doc.receipts)).toEqual([4, 5, 6]);
+  });
+
+  it("leaves a later change to other records of the collection in place", async () => {
+    const { store } = make({ doc });
+    await ready(store);
+    store.up(deleteInvoice(2));
+    // A system change (no stamps) is not one of the user's steps.
+    store.up(pay(3, 70), true);
+    expect(store.undo()).toEqual({ ok: true });
+    expect(ids(store.getState().data?.receipts)).toEqual([4, 5, 6, 10]);
+    expect(store.undo()).toEqual({ ok: false, msg: MSG.nothingToUndo });
+  });
+
+  it.each([
+    ['viewer', MSG.viewerUndo],
+    ['adder', MSG.refusedAddOnly],
+  ] as const)("is checked for the signed-in user's rights: %s refused", async (role, msg) => {
+    const { srv, store, local } = make({ doc });
+    await ready(store);
+    store.up(pay(3, 50));
+    await vi.advanceTimersByTimeAsync(1500);
+    // Same page, another person signs in.
+    const tok = userToken('sara');
+    srv.users.set('sara', 'password1');
+    srv.roles.set(tok, { role, factory_id: 2 });
+    await store.logout();
+    expect(local.getItem(SESSION_KEY)).toBeNull();
+    await store.login('sara', 'password1');
+    const before = store.getState().data;
+    expect(store.undo()).toEqual({ ok: false, msg });
+    expect(store.getState().data).toBe(before);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(ids(srv.doc.receipts)).toEqual([4, 5, 6, 10]);
   });
 });

@@ -4,8 +4,9 @@
 import { createBackend, type Backend, type FactoryRow } from './backend';
 import { LOGIN_DOMAIN } from './backend-config';
 import { normalizeDoc } from './document';
-import { addOnly, diffRecords, pricesAllowed, protectedUnchanged, userKey } from './permissions';
+import { addOnly, correctionOnly, diffRecords, pricesAllowed, protectedUnchanged, userKey } from './permissions';
 import type { Change, UpResult } from './screen';
+import { changeKind, revertStep, UNDO_DEPTH, type ChangeKind, type UndoStep } from './undo';
 import type { FactoryDoc } from './types';
 
 export type Status = 'out' | 'loading' | 'ready';
@@ -21,6 +22,16 @@ export interface StoreState {
   switching: boolean;
   user: string;
   factoryName: string;
+  /** The changes of this page that can be taken back, and the last one worth offering at once. */
+  undo: UndoState;
+}
+
+export interface UndoState {
+  count: number;
+  /** What the last change was when it deserves an offer to take it back (delete, import, section change). */
+  offer: ChangeKind;
+  /** Grows with every change, so a screen can tell one offer from the next. */
+  seq: number;
 }
 
 export interface Session {
@@ -73,6 +84,11 @@ const FID_KEY = 'qv-fid';
 const LOGIN_SENT_KEY = 'qv-login-sent';
 
 export const SAVE_DELAY = 1500;
+/**
+ * However often changes come, the oldest queued one is saved at most this long after it: with the
+ * bootstrap's 600 ms quiet and the host's write an edit is on disk within 3 s.
+ */
+export const SAVE_MAX_WAIT = 2300;
 export const POLL_EVERY = 15000;
 export const PRESENCE_EVERY = 60000;
 const MAX_CONFLICTS = 7;
@@ -90,6 +106,8 @@ export const MSG = {
   factoryError: 'تعذر تحميل المصنع',
   refusedSettings: 'غير مسموح: تعديل الأسعار/الخصومات/الصلاحيات للمدير أو بصلاحية',
   refusedAddOnly: 'غير مسموح: هذا المستخدم يضيف فقط. التعديل والحذف للمدير',
+  nothingToUndo: 'مفيش تعديل نرجع فيه',
+  viewerUndo: 'غير مسموح: المشاهدة بس، من غير تعديل ولا تراجع',
 } as const;
 
 const NETWORK_ERROR = /fetch|Failed|network|Load failed|aborted|NetworkError|timeout/i;
@@ -236,6 +254,8 @@ export interface Store {
   /** Signs out once every queued change is written; answers false (and stays signed in) otherwise. */
   logout(): Promise<boolean>;
   up(change: Change, skipStamps?: boolean): UpResult;
+  /** Takes back this page's last change (of up to 20), through up. */
+  undo(): UpResult;
   switchFactory(id: number): Promise<void>;
   refresh(): Promise<void>;
   /** Writes the queue now; answers whether it is empty afterwards. */
@@ -267,6 +287,7 @@ export function createStore(env: StoreEnv): Store {
     switching: false,
     user: '',
     factoryName: '',
+    undo: { count: 0, offer: null, seq: 0 },
   };
   const listeners = new Set<() => void>();
   let session: Session | null = null;
@@ -281,9 +302,13 @@ export function createStore(env: StoreEnv): Store {
   let retries = 0;
   let role = '';
   let saveTimer: ReturnType<typeof setTimeout> | null = null;
+  let saveDueBy = 0; // when the oldest unsaved change must be written (0: none queued)
   let pollTimer: ReturnType<typeof setInterval> | null = null;
   let presenceTimer: ReturnType<typeof setInterval> | null = null;
   let guardInstalled = false;
+  // This page's own changes, newest last; never kept across a reload.
+  let undoList: UndoStep[] = [];
+  let undoing = false;
   let listening = false;
 
   function set(patch: Partial<StoreState>) {
@@ -414,6 +439,7 @@ export function createStore(env: StoreEnv): Store {
     clearSaveTimer();
     saveTimer = setTimeout(() => {
       saveTimer = null;
+      saveDueBy = 0;
       publishGlobal('__qvT', null);
       void saveLoop();
     }, ms);
@@ -557,6 +583,8 @@ export function createStore(env: StoreEnv): Store {
       try {
         const k = userKey(signed);
         allowed = protectedUnchanged(cur, result) && pricesAllowed(cur, result, cur.upr?.[k] === true, cur.udis?.[k] === true);
+        // The start-up corrections run for the accountant whatever his price and discount flags.
+        if (!allowed && skipStamps && role === 'accountant') allowed = correctionOnly(cur, result);
       } catch {
         allowed = false;
       }
@@ -578,11 +606,44 @@ export function createStore(env: StoreEnv): Store {
       }
     }
     queue.push({ fn, from: cur, to: result });
-    set({ data: result });
+    if (undoing) {
+      set({ data: result });
+    } else if (!skipStamps) {
+      undoList = [...undoList, { before: cur, after: result }].slice(-UNDO_DEPTH);
+      set({ data: result, undo: { count: undoList.length, offer: changeKind(cur, result), seq: state.undo.seq + 1 } });
+    } else {
+      set({ data: result });
+    }
     if (u) sendLog(lines);
     installGuard();
-    scheduleSave(SAVE_DELAY);
+    const now = env.now();
+    if (saveDueBy === 0) saveDueBy = now + SAVE_MAX_WAIT;
+    scheduleSave(Math.max(0, Math.min(SAVE_DELAY, saveDueBy - now)));
     return { ok: true };
+  }
+
+  /** Takes back this page's last change, as a new change through up: saved, checked and stamped. */
+  function undo(): UpResult {
+    if (role === 'viewer') return { ok: false, msg: MSG.viewerUndo };
+    const step = undoList[undoList.length - 1];
+    if (!step) return { ok: false, msg: MSG.nothingToUndo };
+    undoing = true;
+    let res: UpResult;
+    try {
+      res = up(revertStep(step));
+    } finally {
+      undoing = false;
+    }
+    if (res.ok) {
+      undoList = undoList.slice(0, -1);
+      set({ undo: { count: undoList.length, offer: null, seq: state.undo.seq + 1 } });
+    }
+    return res;
+  }
+
+  function forgetUndo() {
+    undoList = [];
+    set({ undo: { count: 0, offer: null, seq: state.undo.seq + 1 } });
   }
 
   async function call(name: string, params: Record<string, unknown> = {}): Promise<unknown> {
@@ -697,9 +758,12 @@ export function createStore(env: StoreEnv): Store {
     },
 
     up,
+    undo,
 
     async switchFactory(id) {
       if (role !== 'owner') return;
+      // The steps belong to the factory being left.
+      forgetUndo();
       set({ switching: true });
       // The queue belongs to the factory being left: write it first rather than drop it.
       if (!(await flush())) {

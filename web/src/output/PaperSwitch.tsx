@@ -11,13 +11,23 @@ function load(): PaperSettings {
 }
 
 // Sits in the dark top bar: light text on the bar's colour, options readable in their list.
+// Drawn by the page, not the system theme: WebKitGTK would otherwise put the header's light
+// text on GTK's white field.
+const ARROW =
+  "url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='6'%3E%3Cpath d='M0 0h10L5 6z' fill='%23E8DCC8'/%3E%3C/svg%3E\")";
 const SELECT = {
   height: 32,
-  padding: '0 6px',
+  padding: '0 8px',
+  paddingLeft: 22,
   font: 'inherit',
   fontSize: 14,
-  color: 'inherit',
-  background: 'rgba(255,255,255,.08)',
+  color: '#F5EEE2',
+  appearance: 'none',
+  WebkitAppearance: 'none',
+  backgroundColor: '#2C3A5C',
+  backgroundImage: ARROW,
+  backgroundRepeat: 'no-repeat',
+  backgroundPosition: 'left 8px center',
   border: '1px solid rgba(232,220,200,.55)',
   borderRadius: 6,
   cursor: 'pointer',

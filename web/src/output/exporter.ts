@@ -81,12 +81,17 @@ export function download(file: Blob, name: string, keepMs: number): Promise<Save
   return saveFile(file, name, keepMs);
 }
 
-/** Several files one after another: WebKit keeps only the last of downloads started together. */
-export async function downloadEach(files: readonly File[], keepMs: number, gapMs = 400): Promise<void> {
+/**
+ * Several files one after another: WebKit keeps only the last of downloads started together.
+ * Answers whether every one was saved (in a browser, which never says, that they started).
+ */
+export async function downloadEach(files: readonly File[], keepMs: number, gapMs = 400): Promise<boolean> {
+  const saved: Promise<SaveOutcome>[] = [];
   for (let i = 0; i < files.length; i++) {
     if (i > 0) await new Promise((resolve) => setTimeout(resolve, gapMs));
-    void download(files[i], files[i].name, keepMs);
+    saved.push(download(files[i], files[i].name, keepMs));
   }
+  return (await Promise.all(saved)).every((o) => o.ok);
 }
 
 /** The toast's texts after a send, by what became of the file and of the chat. */

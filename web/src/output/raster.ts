@@ -93,9 +93,13 @@ export function dropHost(): void {
   setReady(false);
 }
 
-/** While a print root or a form document prints, the host stands aside. */
+/**
+ * While a print root or a form document prints, the host stands aside; with no statement on
+ * the page it goes altogether, rather than lingering until the page next changes.
+ */
 export function rasterSuspend(): void {
   suspended++;
+  if (!findStatement()) dropHost();
   setReady(false);
 }
 

@@ -109,10 +109,10 @@ export async function snapshot(el: HTMLElement, base: string, format: 'png' | 'p
       return SNAPSHOT_NOTES.shared;
     } catch (e) {
       if (e instanceof DOMException && e.name === 'AbortError') return '';
-      await downloadEach(files, 4000);
-      return SNAPSHOT_NOTES.sharedFailed;
+      return (await downloadEach(files, 4000)) ? SNAPSHOT_NOTES.sharedFailed : SNAPSHOT_NOTES.failed;
     }
   }
-  await downloadEach(files, 4000);
+  // In the window a file that could not be written is said, not reported as downloaded.
+  if (!(await downloadEach(files, 4000))) return SNAPSHOT_NOTES.failed;
   return opts.pdfButton ? SNAPSHOT_NOTES.downloadedPdfButton : SNAPSHOT_NOTES.downloaded;
 }

@@ -15,6 +15,8 @@ import {
   deleteParty,
   linkableParties,
   linkParty,
+  hasOpeningBalance,
+  partyDeletable,
   partyHasMovements,
   suggestedPartner,
   toggleArchive,
@@ -67,6 +69,8 @@ export interface RegisterKind {
   /** what the open row shows after its panes: invoices, or the supplier's history */
   after?: (props: PaneProps) => ReactNode;
   rowClass?: string;
+  /** what an empty register says to do first */
+  empty?: (doc: FactoryDoc) => ReactNode;
 }
 
 const red = (x: number) => (x > TOLERANCE ? 'qv-s-red' : '');
@@ -139,6 +143,10 @@ export function ArchiveDelete({ kind, doc, p, apply, perms }: PaneProps & { kind
         <span className="qv-s-muted" title="لا يمكن الحذف لوجود حركات، استخدم الأرشفة">
           لا حذف
         </span>
+      ) : hasOpeningBalance(p) ? (
+        <span className="qv-s-muted" title="لا يمكن الحذف وعليه رصيد سابق: صفّر الرصيد السابق أو استخدم الأرشفة">
+          لا حذف
+        </span>
       ) : (
         <TwoPressDelete onConfirm={() => apply(deleteParty(kind, p.id))} />
       )}
@@ -208,7 +216,8 @@ const PartyRow = memo(function PartyRow(props: {
   const balance = spec.balance(doc, p);
   const partner = linkedPartner(doc, spec.kind, p) as PartyRecord | undefined;
   const net = partner ? (linkedNet(doc, spec.kind, p) ?? 0) : 0;
-  const quickDelete = perms.write !== false && !p.arch && !partyHasMovements(doc, spec.kind, p.id);
+  // No quick delete where a debt would go with the party.
+  const quickDelete = perms.write !== false && !p.arch && partyDeletable(doc, spec.kind, p.id);
   return (
     <li className={'qv-s-cust' + (open ? ' qv-s-cust-open' : '') + (spec.rowClass ? ' ' + spec.rowClass : '')}>
       <div className="qv-s-cust-head">
@@ -293,6 +302,7 @@ function Register({ spec, doc, apply, perms }: { spec: RegisterKind; doc: Factor
           المؤرشفون مش بيظهروا في القوائم واختيار الفاتورة، لكن فواتيرهم وأرصدتهم وكشف حسابهم محفوظة. اضغط «استعادة» لرجوعه.
         </div>
       )}
+      {list.length === 0 && !archived && spec.empty?.(doc)}
       <ul className="qv-s-custs">
         {shownRows.map((p) => (
           <PartyRow key={p.id} spec={spec} doc={doc} p={p} apply={apply} perms={perms} open={openId === p.id} onToggle={toggle} />

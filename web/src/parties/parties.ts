@@ -93,10 +93,21 @@ export function toggleArchive(kind: PartyKind, id: number): Change {
     });
 }
 
-/** Deletes a party nothing names; one with movements stays (it can only be archived). */
+/** A party carrying an opening balance: deleting it would lose that debt without a trace. */
+export function hasOpeningBalance(p: PartyRecord | undefined): boolean {
+  const v = Number(p?.opening);
+  return Number.isFinite(v) && Math.abs(v) >= 0.005;
+}
+
+/** Whether a party may be deleted: nothing names it and it owes or is owed nothing. */
+export function partyDeletable(doc: FactoryDoc, kind: PartyKind, id: number): boolean {
+  return !partyHasMovements(doc, kind, id) && !hasOpeningBalance(partyById(doc, kind, id));
+}
+
+/** Deletes a party nothing names and that has no balance; any other stays (it can be archived). */
 export function deleteParty(kind: PartyKind, id: number): Change {
   return (doc) => {
-    if (partyHasMovements(doc, kind, id)) return doc;
+    if (!partyDeletable(doc, kind, id)) return doc;
     const list = partyList(doc, kind);
     const kept = list.filter((p) => !(p && Number(p.id) === Number(id)));
     return kept.length === list.length ? doc : { ...doc, [kind]: kept };

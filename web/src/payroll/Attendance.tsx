@@ -1,5 +1,5 @@
 // Panel "الحضور والانصراف": one worker over the whole period, or one day for every worker.
-import { useRef, useState } from 'react';
+import { memo, useRef, useState } from 'react';
 import { isDateText, weekday, WEEKDAY_NAMES } from '../data/calendar';
 import type { FactoryDoc } from '../data/types';
 import { MessageLine, type Note } from '../ui/MessageLine';
@@ -53,7 +53,9 @@ function TimeBox({ empId, date, index, end, value, assumed, apply, show, viewer,
   );
 }
 
-function PeriodRow({ empId, date, rec, apply, show, viewer, dayLabel }: DayProps & { dayLabel: string }) {
+const PeriodRow = memo(PeriodRowView);
+
+function PeriodRowView({ empId, date, rec, apply, show, viewer, dayLabel }: DayProps & { dayLabel: string }) {
   const off = !!rec && (!!rec.absent || !!rec.half);
   const spans = daySpans(rec);
   const assumed = isAssumed(rec);
@@ -157,7 +159,9 @@ function OneWorker({ doc, workers, period, kind, apply, viewer }: { doc: Factory
   );
 }
 
-function DayCard({ w, date, rec, apply, viewer }: { w: Worker; date: string; rec: AttendanceDay | undefined; apply: Apply; viewer: boolean }) {
+const DayCard = memo(DayCardView);
+
+function DayCardView({ w, date, rec, apply, viewer }: { w: Worker; date: string; rec: AttendanceDay | undefined; apply: Apply; viewer: boolean }) {
   const [note, setNote] = useState<Note | null>(null);
   const spans = daySpans(rec);
   const several = spans.length > 1;

@@ -1,12 +1,12 @@
 // Section "١) أسماء العاملين": quick add, the summary with the active list, and a card per worker.
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { isDateText } from '../data/calendar';
 import { moneyText } from '../data/money';
 import type { FactoryDoc } from '../data/types';
 import { ConfirmPress } from '../ui/ConfirmPress';
 import { MessageLine, type Note } from '../ui/MessageLine';
 import { TextValueBox } from './boxes';
-import { activeToday, workersOf, workerSalary, type Worker } from './pay';
+import { activeToday, workersIn, workerSalary, type Worker } from './pay';
 import type { Apply } from './apply';
 import { addWorker, canSaveWorker, deleteWorker, editWorker, setEnded, setPaused, type WorkerInput } from './workers';
 
@@ -113,7 +113,9 @@ function EndForm({ w, today, apply, done }: { w: Worker; today: string; apply: A
   );
 }
 
-function WorkerCard({ w, today, apply, viewer }: { w: Worker; today: string; apply: Apply; viewer: boolean }) {
+const WorkerCard = memo(WorkerCardView);
+
+function WorkerCardView({ w, today, apply, viewer }: { w: Worker; today: string; apply: Apply; viewer: boolean }) {
   const [open, setOpen] = useState<'' | 'edit' | 'end'>('');
   const [note, setNote] = useState<Note | null>(null);
   const ended = isDateText(w.ended) ? w.ended : '';
@@ -149,9 +151,10 @@ function WorkerCard({ w, today, apply, viewer }: { w: Worker; today: string; app
   );
 }
 
-export function Register({ doc, today, apply, viewer }: { doc: FactoryDoc; today: string; apply: Apply; viewer: boolean }) {
+/** Draws again only when the workers change. */
+export const Register = memo(function Register({ employees, today, apply, viewer }: { employees: FactoryDoc['employees']; today: string; apply: Apply; viewer: boolean }) {
   const [listOpen, setListOpen] = useState(false);
-  const all = workersOf(doc);
+  const all = workersIn(employees);
   const active = all.filter((w) => activeToday(w, today));
   const total = active.reduce((s, w) => s + workerSalary(w), 0);
   return (
@@ -192,4 +195,4 @@ export function Register({ doc, today, apply, viewer }: { doc: FactoryDoc; today
       )}
     </section>
   );
-}
+});

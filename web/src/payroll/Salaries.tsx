@@ -1,6 +1,6 @@
 // Section "٣) المرتبات": month navigation, the pay card, a slip per worker with its advance,
 // instalment and salary controls, and the period's pay sheet.
-import { useRef, useState } from 'react';
+import { memo, useMemo, useRef, useState } from 'react';
 import { addMonths } from '../data/calendar';
 import { moneyText } from '../data/money';
 import type { FactoryDoc } from '../data/types';
@@ -188,7 +188,44 @@ function SalaryBox({ r, ctx, apply, show }: { r: PayRow; ctx: PayContext; apply:
   );
 }
 
-function Slip({ r, ctx, apply, viewer }: { r: PayRow; ctx: PayContext; apply: Apply; viewer: boolean }) {
+/**
+ * Everything a slip shows or acts on. A change to one worker's day leaves the other slips'
+ * signatures alone, so only his slip draws again.
+ */
+export function slipSignature(r: PayRow): string {
+  return JSON.stringify([
+    r.worker,
+    r.salary,
+    r.base,
+    r.overtimeMinutes,
+    r.overtimePay,
+    r.shortMinutes,
+    r.shortDeduction,
+    r.absentDays,
+    r.halfDays,
+    r.advances.map((a) => a.id),
+    r.advanceTotal,
+    r.paid,
+    r.tagged.length,
+    r.plan ?? null,
+    r.planDeductions.length,
+    r.remaining,
+    r.instalment,
+    r.net,
+  ]);
+}
+
+interface SlipProps {
+  r: PayRow;
+  sig: string;
+  ctx: PayContext;
+  apply: Apply;
+  viewer: boolean;
+}
+
+const Slip = memo(SlipView, (a, b) => a.sig === b.sig && a.ctx === b.ctx && a.apply === b.apply && a.viewer === b.viewer);
+
+function SlipView({ r, ctx, apply, viewer }: SlipProps) {
   const ref = useRef<HTMLDivElement>(null);
   const [note, setNote] = useState<Note | null>(null);
   const absent = r.absentDays + r.halfDays / 2;
@@ -257,9 +294,19 @@ function Slip({ r, ctx, apply, viewer }: { r: PayRow; ctx: PayContext; apply: Ap
   );
 }
 
-function PaySheet({ doc, rows, net, ctx, days }: { doc: FactoryDoc; rows: PayRow[]; net: number; ctx: PayContext; days: PeriodDays }) {
+interface SheetProps {
+  factory: string;
+  rows: PayRow[];
+  sig: string;
+  net: number;
+  ctx: PayContext;
+  days: PeriodDays;
+}
+
+const PaySheet = memo(PaySheetView, (a, b) => a.sig === b.sig && a.factory === b.factory && a.ctx === b.ctx && a.days.from === b.days.from && a.days.to === b.days.to);
+
+function PaySheetView({ factory, rows, net, ctx, days }: SheetProps) {
   const ref = useRef<HTMLDivElement>(null);
-  const factory = String(doc.brand?.name || '').trim() || 'الزلفار';
   return (
     <div className="qv-card qv-pr-sheetcard">
       <div className="qv-pr-sheetwrap">
@@ -326,8 +373,10 @@ export interface SalariesProps {
 export function Salaries({ doc, period, days, label, today, setPeriod, apply, viewer }: SalariesProps) {
   const [deductAbsence, setDeductAbsence] = useState(false);
   const month = period.kind === 'month';
-  const ctx: PayContext = { from: days.from, to: days.to, today, month, deductAbsence, label };
+  const ctx: PayContext = useMemo(() => ({ from: days.from, to: days.to, today, month, deductAbsence, label }), [days.from, days.to, today, month, deductAbsence, label]);
   const pay = payroll(doc, days.from, days.to, { month, deductAbsence });
+  const sigs = pay.rows.map(slipSignature);
+  const factory = String(doc.brand?.name || '').trim() || 'الزلفار';
   const current = today.slice(0, 7);
   const earliest = earliestMonth(doc, today);
   const shown = days.from.slice(0, 7);
@@ -396,14 +445,14 @@ export function Salaries({ doc, period, days, label, today, setPeriod, apply, vi
       {pay.rows.length ? (
         <>
           <div className="qv-pr-slips">
-            {pay.rows.map((r) => (
-              <Slip key={periodKey + ':' + r.worker.id} r={r} ctx={ctx} apply={apply} viewer={viewer} />
+            {pay.rows.map((r, i) => (
+              <Slip key={periodKey + ':' + r.worker.id} r={r} sig={sigs[i]} ctx={ctx} apply={apply} viewer={viewer} />
             ))}
           </div>
           <div className="qv-card qv-pr-grand">
             إجمالي صافي المرتبات <b>{moneyText(pay.net)}</b> ج.م
           </div>
-          <PaySheet doc={doc} rows={pay.rows} net={pay.net} ctx={ctx} days={days} />
+          <PaySheet factory={factory} rows={pay.rows} sig={sigs.join('\n')} net={pay.net} ctx={ctx} days={days} />
         </>
       ) : (
         <div className="qv-empty">لا يوجد عاملين.</div>

@@ -96,7 +96,7 @@ export function WorkersTab({ doc, up, role, today: givenToday }: WorkersTabProps
   const toggle = (p: 'period' | 'att') => setPanel(panel === p ? '' : p);
   return (
     <div className="qv-pr">
-      <Register doc={doc} today={today} apply={apply} viewer={viewer} />
+      <Register employees={doc.employees} today={today} apply={apply} viewer={viewer} />
       <div className="qv-row qv-pr-toggles">
         <button type="button" className={'qv-btn' + (panel === 'period' ? ' qv-on' : '')} aria-expanded={panel === 'period'} onClick={() => toggle('period')}>
           فترة الحساب <span className="qv-pr-kind">{KIND_WORD[period.kind]}</span> <span aria-hidden="true">{panel === 'period' ? '▴' : '▾'}</span>

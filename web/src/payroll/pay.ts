@@ -421,7 +421,12 @@ export function payRow(doc: FactoryDoc, w: Worker, from: string, to: string, opt
 }
 
 export function workersOf(doc: FactoryDoc): readonly Worker[] {
-  return list<Worker>(doc.employees).filter((w) => w && typeof w === 'object');
+  return workersIn(doc.employees);
+}
+
+/** The readable records of a stored list of workers. */
+export function workersIn(employees: unknown): readonly Worker[] {
+  return list<Worker>(employees).filter((w) => w && typeof w === 'object');
 }
 
 /** Workers on the payroll of `from`..`to`: not paused and employed at some time in it. */

@@ -29,6 +29,8 @@ const q = (x: number) => String(roundHalfUp(x, 2));
 export function ItemsReport({ doc, side }: ScreenProps & { side: PartyKind }) {
   const [f, setF] = useState<ReportFilters>(NO_REPORT_FILTERS);
   const [open, setOpen] = useState<string | null>(null);
+  // thousands of suggestions are drawn only once the box is used
+  const [suggest, setSuggest] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
   const partyId = 'qv-ir-parties-' + side;
   const itemId = 'qv-ir-items-' + side;
@@ -40,7 +42,7 @@ export function ItemsReport({ doc, side }: ScreenProps & { side: PartyKind }) {
   const rows = useMemo(() => reportRows(totals, f.item), [totals, f.item]);
   const sums = useMemo(() => reportSums(rows), [rows]);
   const mvFilter = useMemo(() => reportMovementFilter(doc, side, f), [doc, side, f]);
-  const parties = useMemo(() => partyList(doc, side).filter((p) => p && !p.arch), [doc, side]);
+  const parties = useMemo(() => (suggest ? partyList(doc, side).filter((p) => p && !p.arch) : []), [doc, side, suggest]);
   const names = useMemo(() => (Array.isArray(doc.types) ? doc.types : []).filter((i) => i && typeof i.name === 'string'), [doc.types]);
   const set = (next: ReportFilters) => {
     setF(next);
@@ -63,20 +65,21 @@ export function ItemsReport({ doc, side }: ScreenProps & { side: PartyKind }) {
             aria-label={side === 'customers' ? 'عميل / كود (اختياري)' : 'مورد / كود (اختياري)'}
             placeholder={side === 'customers' ? 'عميل / كود (اختياري)' : 'مورد / كود (اختياري)'}
             list={partyId}
+            onFocus={() => setSuggest(true)}
             value={f.party}
             onChange={(e) => set(typeReportParty(doc, side, f, e.target.value))}
           />
           <datalist id={partyId}>
-            {parties.map((p) => (
+            {suggest && parties.map((p) => (
               <option key={p.id} value={String(p.name ?? '')} />
             ))}
           </datalist>
         </label>
         <label>
           <span>اسم الصنف</span>
-          <input aria-label="اسم الصنف" placeholder="اسم الصنف" list={itemId} value={f.item} onChange={(e) => set({ ...f, item: e.target.value })} />
+          <input aria-label="اسم الصنف" placeholder="اسم الصنف" list={itemId} onFocus={() => setSuggest(true)} value={f.item} onChange={(e) => set({ ...f, item: e.target.value })} />
           <datalist id={itemId}>
-            {names.map((i) => (
+            {suggest && names.map((i) => (
               <option key={i.id} value={i.name} />
             ))}
           </datalist>

@@ -25,8 +25,8 @@ export function PurchaseView({ doc, up, p, onBack, perms }: ScreenProps & { p: P
   const rest = purchaseRest(p);
   const no = String(p.no ?? '').trim();
   const getSheet = () => ref.current?.querySelector<HTMLElement>('.qv-sheet') ?? null;
-  const meta = [String(s?.name ?? ''), String(p.date ?? ''), p.cash ? 'نقدي' : 'آجل'];
-  if (p.who) meta.push('👤 ' + p.who);
+  const tail = [p.cash ? 'نقدي' : 'آجل'];
+  if (p.who) tail.push('👤 ' + p.who);
   return (
     <div className="qv-il">
       <button type="button" className="qv-btn qv-il-back" onClick={onBack}>
@@ -36,7 +36,11 @@ export function PurchaseView({ doc, up, p, onBack, perms }: ScreenProps & { p: P
         <div className="qv-ic-head">
           <span className="qv-ic-title">
             <b>{'فاتورة شراء' + (no ? ' ' + no : '')}</b>
-            <span className="qv-ic-meta">{meta.join(' · ')}</span>
+            <span className="qv-ic-meta">
+              {String(s?.name ?? '') + ' · '}
+              <bdi className="qv-s-fig">{String(p.date ?? '')}</bdi>
+              {' · ' + tail.join(' · ')}
+            </span>
           </span>
           <span className="qv-ic-figs">
             <b className="qv-s-fig">{moneyText(Number(p.amount) || 0) + ' ج.م'}</b>

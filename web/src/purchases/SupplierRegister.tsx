@@ -96,7 +96,11 @@ function HistoryLine({ entry, apply, write }: { entry: HistoryEntry; apply: Appl
   if (entry.kind !== 'purchase') {
     return (
       <li className="qv-sp-h qv-sp-pay">
-        <span>{'دفعنا له (' + String(entry.rec.date ?? '') + ')'}</span>
+        <span>
+          {'دفعنا له ('}
+          <bdi>{String(entry.rec.date ?? '')}</bdi>
+          {')'}
+        </span>
         <b className="qv-s-green qv-s-fig">{fig(entry.rec.amount)}</b>
       </li>
     );
@@ -108,7 +112,9 @@ function HistoryLine({ entry, apply, write }: { entry: HistoryEntry; apply: Appl
       <div className="qv-sp-hhead">
         <span>
           <b>{historyTitle(p)}</b>
-          {' (' + String(p.date ?? '') + ')'}
+          {' ('}
+          <bdi>{String(p.date ?? '')}</bdi>
+          {')'}
         </span>
         <b className="qv-s-fig">{fig(p.amount)}</b>
         {write && <TwoPressDelete onConfirm={() => apply(deletePurchase(Number(p.id)))} />}
@@ -167,12 +173,15 @@ function History(props: PaneProps) {
   const [limit, setLimit] = useState(HISTORY_ROWS);
   const entries = supplierHistory(doc, p.id);
   const write = perms.write !== false;
+  const [note, setNote] = useState<Note | null>(null);
+  // a refused delete is told under the history, next to the line that asked
+  const applyHere: Apply = (change) => apply(change, setNote);
   return (
     <div className="qv-sp-history">
       {entries.length > 0 && (
         <ul className="qv-sp-list">
           {entries.slice(0, limit).map((e) => (
-            <HistoryLine key={e.kind + e.rec.id} entry={e} apply={apply} write={write} />
+            <HistoryLine key={e.kind + e.rec.id} entry={e} apply={applyHere} write={write} />
           ))}
         </ul>
       )}
@@ -181,6 +190,7 @@ function History(props: PaneProps) {
           {'عرض المزيد (' + (entries.length - limit) + ')'}
         </button>
       )}
+      <MessageLine note={note} />
       {write && <QuickEntry {...props} />}
     </div>
   );

@@ -1,10 +1,11 @@
 // "الموردين": the supplier register, the purchase editor, the previous purchases, the supplier's
 // statement, returns and the items report, one sub-screen at a time. Changing sub-screen forgets
 // the open purchase; a saved purchase opens in the list.
-import { Suspense, useMemo, useState, type ComponentType } from 'react';
+import { Suspense, useMemo, useState } from 'react';
 import type { ScreenProps } from '../data/screen';
 import { PartyRegister } from '../parties/PartyRegister';
 import { InvoiceEditor } from '../sales/InvoiceEditor';
+import { SupplierReturns } from '../sales/ReturnScreen';
 import { StatementScreen } from '../sales/StatementScreen';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import { SuppliersItemsReport } from './ItemsReport';
@@ -14,13 +15,9 @@ import { SUPPLIER_REGISTER } from './SupplierRegister';
 import '../sales/sales.css';
 import './purchases.css';
 
-/** Sub-screens drawn by other modules: the supplier side of returns. */
-export const SUPPLIER_SLOTS: { returns?: ComponentType<ScreenProps & { perms: SalesPerms }> } = {};
-
 interface Sub {
   key: string;
   label: string;
-  shown?: () => boolean;
 }
 
 const SUBS: Sub[] = [
@@ -28,7 +25,7 @@ const SUBS: Sub[] = [
   { key: 'new', label: 'فاتورة جديدة' },
   { key: 'list', label: 'الفواتير السابقة' },
   { key: 'stmt', label: 'كشف حساب المورد' },
-  { key: 'ret', label: 'مرتجع مورد', shown: () => !!SUPPLIER_SLOTS.returns },
+  { key: 'ret', label: 'مرتجع مورد' },
   { key: 'items', label: 'تقارير الأصناف' },
 ];
 
@@ -37,12 +34,11 @@ export function SuppliersTab({ doc, up, perms: given, today }: ScreenProps & { p
   const perms = useMemo(() => ({ price, disc, owner, write }), [price, disc, owner, write]);
   const [key, setKey] = useState('add');
   const [openId, setOpenId] = useState<number | null>(null);
-  const subs = SUBS.filter((s) => !s.shown || s.shown());
+  const subs = SUBS;
   const go = (k: string) => {
     setKey(k);
     setOpenId(null);
   };
-  const Returns = SUPPLIER_SLOTS.returns;
   return (
     <div className="qv-s-screen">
       <div className="qv-s-tabs qv-s-subs">
@@ -70,7 +66,7 @@ export function SuppliersTab({ doc, up, perms: given, today }: ScreenProps & { p
         )}
         {key === 'list' && <PurchaseList doc={doc} up={up} perms={perms} openId={openId} onOpen={setOpenId} />}
         {key === 'stmt' && <StatementScreen doc={doc} up={up} side="suppliers" />}
-        {key === 'ret' && Returns && <Returns doc={doc} up={up} perms={perms} />}
+        {key === 'ret' && <SupplierReturns doc={doc} up={up} perms={perms} today={today} />}
         {key === 'items' && <SuppliersItemsReport doc={doc} up={up} />}
       </Suspense>
     </div>

@@ -71,54 +71,123 @@ const nameOf = (x: unknown): string => (typeof x === 'string' ? x.trim() : '') |
 const dateOf = (r: { date?: unknown }) => (typeof r.date === 'string' ? r.date : '');
 
 /**
+ * Every document line of one side reduced once per array to its item, quantity, volume and
+ * rounded total, record by record: a report, whatever its filters, is then sums over numbers.
+ */
+interface LineFacts {
+  names: string[];
+  /** per record: its date, party id, and its lines' range in the arrays below */
+  dates: string[];
+  parties: Float64Array;
+  starts: Uint32Array;
+  item: Uint32Array;
+  qty: Float64Array;
+  volume: Float64Array;
+  total: Float64Array;
+}
+
+const factsCache = new WeakMap<readonly object[], LineFacts>();
+
+function lineFacts(list: readonly object[], side: PartyKind): LineFacts {
+  let facts = factsCache.get(list);
+  if (facts) return facts;
+  const names: string[] = [];
+  const ids = new Map<string, number>();
+  const dates: string[] = [];
+  const parties: number[] = [];
+  const starts: number[] = [0];
+  const item: number[] = [];
+  const qty: number[] = [];
+  const volume: number[] = [];
+  const total: number[] = [];
+  const push = (name: string, q: number, v: number, t: number) => {
+    let id = ids.get(name);
+    if (id === undefined) {
+      id = names.length;
+      names.push(name);
+      ids.set(name, id);
+    }
+    item.push(id);
+    qty.push(q);
+    volume.push(v);
+    total.push(t);
+  };
+  for (const rec of list) {
+    if (!rec || typeof rec !== 'object') continue;
+    if (side === 'suppliers') {
+      const p = rec as PurchaseRecord;
+      if (!Array.isArray(p.items)) continue;
+      for (const i of p.items) {
+        if (!i || typeof i !== 'object') continue;
+        const q = num(i.qty);
+        push(nameOf(i.name), q, i.unit === 'م³' ? q : 0, Math.round(q * num(i.price)));
+      }
+      parties.push(num(p.suppId));
+    } else {
+      const inv = rec as Invoice;
+      if (!Array.isArray(inv.lines)) continue;
+      for (const l of inv.lines) {
+        if (!l || typeof l !== 'object') continue;
+        push(nameOf(l.dens), num(l.qty), lineVolume(l), invoiceLineAmount(inv, l));
+      }
+      parties.push(num(inv.custId));
+    }
+    dates.push(dateOf(rec as { date?: unknown }));
+    starts.push(item.length);
+  }
+  facts = {
+    names,
+    dates,
+    parties: Float64Array.from(parties),
+    starts: Uint32Array.from(starts),
+    item: Uint32Array.from(item),
+    qty: Float64Array.from(qty),
+    volume: Float64Array.from(volume),
+    total: Float64Array.from(total),
+  };
+  factsCache.set(list, facts);
+  return facts;
+}
+
+/**
  * Totals per item name over the side's documents that pass the party and date filters, before
  * the item text is applied (so typing an item name only filters this list).
  */
 export function reportTotals(doc: FactoryDoc, side: PartyKind, f: Omit<ReportFilters, 'item'>): ReportRow[] {
+  const raw = side === 'suppliers' ? doc.purchases : doc.invoices;
+  const facts = lineFacts(Array.isArray(raw) ? raw : [], side);
   const parties = partyMap(doc, side);
   const byParty = partyFilterSet(f as ReportFilters);
   const ok = new Map<number, boolean>();
-  const passesParty = (id: unknown): boolean => {
+  const passesParty = (id: number): boolean => {
     if (!byParty) return true;
-    const key = Number(id);
-    let v = ok.get(key);
-    if (v === undefined) ok.set(key, (v = partyPasses(doc, side, parties.get(key), f)));
+    let v = ok.get(id);
+    if (v === undefined) ok.set(id, (v = partyPasses(doc, side, parties.get(id), f)));
     return v;
   };
-  const rows = new Map<string, ReportRow>();
-  const row = (name: string): ReportRow => {
-    let r = rows.get(name);
-    if (!r) rows.set(name, (r = { name, lines: 0, qty: 0, volume: 0, total: 0 }));
-    return r;
-  };
-  const inDates = (date: string) => !(f.from && date < f.from) && !(f.to && date > f.to);
-  if (side === 'suppliers') {
-    for (const p of (Array.isArray(doc.purchases) ? doc.purchases : []) as PurchaseRecord[]) {
-      if (!p || !Array.isArray(p.items) || !inDates(dateOf(p)) || !passesParty(p.suppId)) continue;
-      for (const i of p.items) {
-        if (!i || typeof i !== 'object') continue;
-        const r = row(nameOf(i.name));
-        const qty = num(i.qty);
-        r.qty += qty;
-        if (i.unit === 'م³') r.volume += qty;
-        r.total += Math.round(qty * num(i.price));
-        r.lines += 1;
-      }
-    }
-  } else {
-    for (const inv of (Array.isArray(doc.invoices) ? doc.invoices : []) as Invoice[]) {
-      if (!inv || !Array.isArray(inv.lines) || !inDates(dateOf(inv)) || !passesParty(inv.custId)) continue;
-      for (const l of inv.lines) {
-        if (!l || typeof l !== 'object') continue;
-        const r = row(nameOf(l.dens));
-        r.qty += num(l.qty);
-        r.volume += lineVolume(l);
-        r.total += invoiceLineAmount(inv, l);
-        r.lines += 1;
-      }
+  const n = facts.names.length;
+  const lines = new Float64Array(n);
+  const qty = new Float64Array(n);
+  const volume = new Float64Array(n);
+  const total = new Float64Array(n);
+  const seen = new Uint8Array(n);
+  for (let r = 0; r < facts.dates.length; r++) {
+    const date = facts.dates[r];
+    if ((f.from && date < f.from) || (f.to && date > f.to) || !passesParty(facts.parties[r])) continue;
+    for (let k = facts.starts[r]; k < facts.starts[r + 1]; k++) {
+      const id = facts.item[k];
+      seen[id] = 1;
+      lines[id] += 1;
+      qty[id] += facts.qty[k];
+      volume[id] += facts.volume[k];
+      total[id] += facts.total[k];
     }
   }
-  return [...rows.values()].sort((a, b) => b.total - a.total);
+  const rows: ReportRow[] = [];
+  for (let id = 0; id < n; id++) {
+    if (seen[id]) rows.push({ name: facts.names[id], lines: lines[id], qty: qty[id], volume: volume[id], total: total[id] });
+  }
+  return rows.sort((a, b) => b.total - a.total);
 }
 
 export function reportRows(totals: readonly ReportRow[], item: string): ReportRow[] {

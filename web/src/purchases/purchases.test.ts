@@ -5,6 +5,7 @@ import { DERIVED_FIELDS, pricesAllowed } from '../data/permissions';
 import type { FactoryDoc } from '../data/types';
 import type { InvoiceLine } from '../data/records';
 import { supplierBalance } from '../parties/ledger';
+import { deleteParty, partyHasMovements } from '../parties/parties';
 import { emptyForm, setLineField, typeCustomerCode, type InvoiceForm } from '../sales/invoiceForm';
 import { derivedPurchaseItems } from './purchaseItems';
 import { filterPurchases, NO_PURCHASE_FILTERS, purchaseDocName, purchaseSheet, purchaseSums } from './purchaseList';
@@ -128,6 +129,21 @@ describe('the supplier card', () => {
     }
     const doc = base();
     expect(addSupplier({ name: '  ', phone: '', opening: '' })(doc)).toBe(doc);
+  });
+});
+
+describe('deleting a supplier', () => {
+  it.each([
+    ['only an opening balance', {}, true],
+    ['a purchase', { purchases: [{ id: 5, suppId: 1, amount: 1, date: 'd' }] }, false],
+    ['a payout', { payouts: [{ id: 5, suppId: 1, amount: 1, date: 'd' }] }, false],
+    ['a cashbook entry of either kind', { cashbook: [{ id: 5, kind: 'in', suppId: 1, amount: 1, date: 'd' }] }, false],
+    ['a statement entry', { xst: [{ id: 5, kind: 'suppliers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, false],
+    ["a customer's entry with his id", { xst: [{ id: 5, kind: 'customers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, true],
+  ])('with %s: deleted %s', (_n, over, deleted) => {
+    const doc: FactoryDoc = { ...normalizeDoc({}), suppliers: [{ id: 1, name: 'س', opening: 900 }], ...over };
+    expect(partyHasMovements(doc, 'suppliers', 1)).toBe(!deleted);
+    expect(deleteParty('suppliers', 1)(doc).suppliers.length).toBe(deleted ? 0 : 1);
   });
 });
 

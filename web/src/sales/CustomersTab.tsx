@@ -3,6 +3,7 @@ import { codeDigits, monthText } from '../data/document';
 import { moneyText } from '../data/money';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
+import { openTab } from '../ui/openTab';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import {
   addCustomer,
@@ -18,14 +19,18 @@ import {
 } from './customers';
 import { InvoiceList } from './InvoiceList';
 import { INVOICE_SUB_SCREENS } from './InvoiceTabs';
-import { invoiceTitle, isPaidRemainder, unpaidRemainder } from './invoice';
+import { factoryTemplate, invoiceTitle, isPaidRemainder, unpaidRemainder } from './invoice';
+import { CustomerPrices } from './CustomerPrices';
 import { TIER_DISPLAY_ORDER, TIER_NAMES, tierName } from './items';
 import { customerBalance } from '../parties/ledger';
 import { AmountPane, ArchiveDelete, PartyRegister, type Apply, type PaneProps, type RegisterKind } from '../parties/PartyRegister';
 import type { PartyRecord } from '../parties/parties';
 import type { Customer } from '../data/records';
 import { StatementScreen } from './StatementScreen';
+import { MonthlyDiscountList } from './MonthlyDiscounts';
 import { CUSTOMER_SLOTS } from './customerSlots';
+import { CustomerReturns } from './ReturnScreen';
+import { QuotesScreen } from './QuotesScreen';
 import { useSalesPerms, type SalesPerms } from '../ui/usePerms';
 import './sales.css';
 
@@ -124,7 +129,7 @@ function DataPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; appl
   );
 }
 
-function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: SalesPerms }) {
+function DiscountPane({ doc, c, apply, perms }: { doc: FactoryDoc; c: Customer; apply: Apply; perms: SalesPerms }) {
   const [type, setType] = useState<'inv' | 'month'>(c.dtype === 'month' ? 'month' : 'inv');
   const [pct, setPct] = useState(c.disc === undefined ? '' : String(c.disc));
   const [note, setNote] = useState<Note | null>(null);
@@ -167,6 +172,7 @@ function DiscountPane({ c, apply, perms }: { c: Customer; apply: Apply; perms: S
           : 'تظهر تلقائياً في فاتورته الجديدة على الإجمالي وتقدر تعدلها'}
       </div>
       <MessageLine note={note} />
+      <MonthlyDiscountList doc={doc} custId={c.id} act={(change, show) => apply(change, show)} mayUndo={perms.disc && perms.write !== false} />
     </div>
   );
 }
@@ -217,9 +223,11 @@ function CustomerLimit({ c, balance }: { c: Customer; balance: number }) {
 
 function customerPanes({ doc, p, apply, perms }: PaneProps) {
   const c = asCustomer(p);
+  // delivery notes price per customer: his card is his prices and his data
+  if (factoryTemplate(doc) === 'velka') return [{ key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> }];
   const panes = [
     { key: 'data', label: 'البيانات', render: () => <DataPane doc={doc} c={c} apply={apply} perms={perms} /> },
-    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane c={c} apply={apply} perms={perms} /> },
+    { key: 'disc', label: 'الخصم' + (c.disc !== undefined ? ' ' + c.disc + '%' : ''), render: () => <DiscountPane doc={doc} c={c} apply={apply} perms={perms} /> },
     {
       key: 'opening',
       label: 'رصيد افتتاحي',
@@ -253,18 +261,48 @@ function customerPanes({ doc, p, apply, perms }: PaneProps) {
 }
 
 /** The customers' side of the party register. */
+/** An empty factory's first steps: items before customers, with a button to the items tab. */
+function FirstSteps({ doc }: { doc: FactoryDoc }) {
+  const hasItems = Array.isArray(doc.types) && doc.types.length > 0;
+  return (
+    <div className="qv-s-first">
+      {hasItems ? (
+        <p>ضيف أول عميل: اكتب اسمه وموبايله في الخانات اللي فوق ودوس «إضافة»، وبعدها اعمل له فاتورة من «فاتورة جديدة».</p>
+      ) : (
+        <>
+          <p>ابدأ بإضافة الفئات والأصناف من تبويب الأصناف، وبعدها ضيف عملاءك هنا واعمل لهم فواتير.</p>
+          <button type="button" className="qv-s-primary" onClick={() => openTab('الأصناف')}>
+            روح لتبويب الأصناف
+          </button>
+        </>
+      )}
+    </div>
+  );
+}
+
 export const CUSTOMER_REGISTER: RegisterKind = {
   kind: 'customers',
+  empty: (doc) => <FirstSteps doc={doc} />,
   partnerWord: 'مورد',
   partnerTitle: 'المورد',
   AddForm,
   matches: (doc, p, q) => matchesSearch(doc, asCustomer(p), q),
   balance: (doc, p) => customerBalance(doc, p),
   code: (doc, p) => String(customerCode(doc, asCustomer(p))),
-  nameLines: (_doc, p, balance, perms) => (perms.owner ? <CustomerLimit c={asCustomer(p)} balance={balance} /> : null),
+  nameLines: (doc, p, balance, perms) => (
+    <>
+      {perms.owner && <CustomerLimit c={asCustomer(p)} balance={balance} />}
+      {factoryTemplate(doc) === 'velka' && <small>💰 اضغط لتحديد أسعار هذا العميل</small>}
+    </>
+  ),
   cells: (_doc, p) => <span className="qv-s-tier">{tierName(asCustomer(p).tier)}</span>,
   panes: customerPanes,
-  after: ({ doc, p }) => <InvoicesList doc={doc} c={asCustomer(p)} />,
+  after: ({ doc, p, apply, perms }) =>
+    factoryTemplate(doc) === 'velka' ? (
+      <CustomerPrices key={p.id} doc={doc} c={asCustomer(p)} apply={apply} perms={perms} />
+    ) : (
+      <InvoicesList doc={doc} c={asCustomer(p)} />
+    ),
 };
 
 function ItemsReportSlot({ doc, up }: SubScreenProps) {
@@ -300,6 +338,8 @@ const SUB_SCREENS: SubScreen[] = [
   ...INVOICE_SUB_SCREENS,
   { key: 'invoices', label: () => 'الفواتير السابقة', Screen: InvoiceList },
   { key: 'statement', label: () => 'كشف حساب العميل', Screen: StatementScreen },
+  { key: 'returns', label: () => 'مرتجع عميل', Screen: ({ doc, up, perms }) => <CustomerReturns doc={doc} up={up} perms={perms} /> },
+  { key: 'quotes', label: () => 'بيان بيع', Screen: ({ doc, up, perms }) => <QuotesScreen doc={doc} up={up} perms={perms} /> },
   { key: 'items', label: () => 'تقارير الأصناف', shown: () => !!CUSTOMER_SLOTS.itemsReport, Screen: ItemsReportSlot },
 ];
 
@@ -308,17 +348,23 @@ export function CustomersTab({ doc, up, perms: given }: ScreenProps & { perms?: 
   const perms = useMemo(() => ({ price, disc, owner, write }), [price, disc, owner, write]);
   const subs = SUB_SCREENS.filter((s) => !s.shown || s.shown(doc));
   const [key, setKey] = useState(subs[0]?.key);
+  // Pressing the open invoice tab again starts a fresh invoice (after a save it shows the saved card).
+  const [round, setRound] = useState(0);
   const current = subs.find((s) => s.key === key) ?? subs[0];
+  const press = (s: (typeof subs)[number]) => {
+    if (current === s && s.key.startsWith('inv-')) setRound((r) => r + 1);
+    setKey(s.key);
+  };
   return (
     <div className="qv-s-screen">
       <div className="qv-s-tabs qv-s-subs">
         {subs.map((s) => (
-          <button key={s.key} type="button" className={current === s ? 'qv-s-primary' : ''} onClick={() => setKey(s.key)}>
+          <button key={s.key} type="button" className={current === s ? 'qv-s-primary' : ''} onClick={() => press(s)}>
             {s.label(doc)}
           </button>
         ))}
       </div>
-      <Suspense fallback={null}>{current && <current.Screen doc={doc} up={up} perms={perms} go={setKey} />}</Suspense>
+      <Suspense fallback={null}>{current && <current.Screen key={current.key + ':' + round} doc={doc} up={up} perms={perms} go={setKey} />}</Suspense>
     </div>
   );
 }

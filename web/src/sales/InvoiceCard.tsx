@@ -14,6 +14,8 @@ import { discardDraft } from './drafts';
 import { recordById } from '../parties/indexes';
 import { invoiceLabel, invoiceNoText, invoiceTotal, isDeliveryNote, isPaidRemainder, seriesOf, unpaidRemainder } from './invoice';
 import { InvoiceEditor } from './InvoiceEditor';
+import { DeliveryEditor } from './DeliveryEditor';
+import './DeliverySheet';
 import { deleteInvoice } from './invoiceList';
 import { InvoiceSheet } from './InvoiceSheet';
 import { recordPayment } from './payments';
@@ -107,7 +109,12 @@ export function InvoiceCard({ doc, up, inv, open, onToggle, perms: given, today,
       </button>
       {open && (
         <div className="qv-ic-body" ref={bodyRef}>
-          {editing && <InvoiceEditor doc={doc} up={up} series={seriesOf(inv)} editing={inv} perms={perms} onClose={() => setEditing(false)} />}
+          {editing &&
+            (isDeliveryNote(inv) ? (
+              <DeliveryEditor doc={doc} up={up} series={seriesOf(inv)} editing={inv} perms={perms} onClose={() => setEditing(false)} />
+            ) : (
+              <InvoiceEditor doc={doc} up={up} series={seriesOf(inv)} editing={inv} perms={perms} onClose={() => setEditing(false)} />
+            ))}
           {profitOn && hasLines && !isDeliveryNote(inv) && <ProfitPanel doc={doc} inv={inv} />}
           <InvoiceSheet doc={doc} inv={inv} />
           <SendBar

@@ -59,6 +59,38 @@ describe('invoice editor', () => {
     expect(m.doc().customers.at(-1)?.phone).toBe('0122');
   });
 
+  it('takes ↓/↑, Enter and Escape in the customer suggestions', () => {
+    const doc = factory({
+      customers: [
+        { id: 10, name: 'محمود سعيد', phone: '0100', code: 1 },
+        { id: 12, name: 'محمود حسن', phone: '', code: 2 },
+      ],
+    });
+    open(doc);
+    const name = field('المطلوب من السيد');
+    type(name, 'محمود');
+    const key = (k: string) => act(() => void name.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true })));
+    const selected = () => [...m.container.querySelectorAll('[role="listbox"] button')].map((b) => String(b.classList.contains('qv-on')));
+    expect(selected()).toEqual(['false', 'false', 'false']);
+    key('ArrowDown');
+    key('ArrowDown');
+    expect(selected()).toEqual(['false', 'true', 'false']);
+    key('ArrowUp');
+    key('ArrowUp');
+    // up from the first wraps to "+ إضافة عميل جديد"
+    expect(selected()).toEqual(['false', 'false', 'true']);
+    key('ArrowDown');
+    key('ArrowDown');
+    key('Enter');
+    expect([field('كود العميل').value, name.value, m.container.querySelector('[role="listbox"]')]).toEqual(['2', 'محمود حسن', null]);
+    type(name, 'محمود');
+    key('Escape');
+    expect(m.container.querySelector('[role="listbox"]')).toBeNull();
+    // typing again brings the list back
+    type(name, 'محمود س');
+    expect(selected()).toEqual(['false', 'false']);
+  });
+
   it('names unknown items in red, adds them with the line price, and only then saves', () => {
     open(factory());
     type(field('كود العميل'), '1');

@@ -3,12 +3,15 @@
 // only the phone, a new customer, a new item and the save go through `up`.
 import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
 import type { Change, ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import { PaymentPicker } from '../ui/PaymentPicker';
+import { FormPrintButton } from '../output/controls';
+import type { SaleNoteFormValues } from '../output/formdoc';
 import { addCustomer, customerById, customerCode, isOverLimit } from './customers';
 import { discardDraft, getDraft, putDraft, type DraftKind } from './drafts';
 import { isUnitLine, isWidthLine, lineAmount, lineUnitPrice, nextInvoiceNo, num, seriesOf } from './invoice';
@@ -30,6 +33,7 @@ import {
   setLineField,
   typeCustomerCode,
   typeCustomerName,
+  pickerKey,
   unknownNames,
   type FieldInfo,
   type InvoiceForm,
@@ -62,11 +66,13 @@ export interface EditorFigures {
  * draft, its figures and its save come from the module that owns the record.
  */
 export interface EditorKind {
-  side: 'suppliers';
+  side: 'customers' | 'suppliers';
   draft: DraftKind;
   figures: (doc: FactoryDoc, form: InvoiceForm, today: string) => EditorFigures;
   save: (form: InvoiceForm, today: string) => Change;
   addParty: (name: string) => Change;
+  /** a sales statement: its number, and the printed form document of what is being written */
+  quote?: { no: (doc: FactoryDoc) => number };
 }
 
 export interface InvoiceEditorProps extends ScreenProps {
@@ -90,13 +96,14 @@ const NO_DISC = 'غير مسموح بتعديل الخصومات';
 function initialForm(doc: FactoryDoc, series: Series, editing: Invoice | undefined, kind: EditorKind | undefined): InvoiceForm {
   if (editing) return formFromInvoice(doc, editing);
   const draft = getDraft<InvoiceForm>(kind ? kind.draft : 'sale');
-  const exists = (id: number) => (kind ? partyById(doc, kind.side, id) : customerById(doc, id));
+  const exists = (id: number) => (kind?.side === 'suppliers' ? partyById(doc, kind.side, id) : customerById(doc, id));
   if (draft && (draft.custId === undefined || exists(draft.custId))) return draft;
   return freshForm(doc, series, kind);
 }
 
 function freshForm(doc: FactoryDoc, series: Series, kind: EditorKind | undefined): InvoiceForm {
-  return kind ? emptyForm(doc, '', 'purchase') : emptyForm(doc, tabDefaultCode(series));
+  if (kind?.side === 'suppliers') return emptyForm(doc, '', 'purchase');
+  return emptyForm(doc, kind ? '' : tabDefaultCode(series));
 }
 
 function unitLabel(rec: InvoiceLine): string {
@@ -215,19 +222,53 @@ function SumCell({ label, figure, unit, account }: { label: string; figure: stri
 }
 
 function suggestionText(doc: FactoryDoc, c: Customer, kind: EditorKind | undefined): string {
-  const code = kind ? partyCodeNumber(doc, kind.side, c as PartyRecord) : customerCode(doc, c);
+  const buying = kind?.side === 'suppliers';
+  const code = buying ? partyCodeNumber(doc, 'suppliers', c as PartyRecord) : customerCode(doc, c);
   const parts = [String(code), String(c.name ?? '')];
   if (c.phone) parts.push(String(c.phone));
-  const balance = kind ? supplierBalance(doc, c) : customerBalance(doc, c);
+  const balance = buying ? supplierBalance(doc, c) : customerBalance(doc, c);
   return parts.join(' · ') + ' · متبقي عليه ' + moneyText(balance);
+}
+
+/** The sales statement being written, as its printed form document shows it. */
+function saleNoteValues(doc: FactoryDoc, form: InvoiceForm, recs: readonly InvoiceLine[], figures: EditorFigures, no: number): SaleNoteFormValues {
+  const c = form.custId === undefined ? undefined : customerById(doc, form.custId);
+  const dim = (x: number) => (x ? String(x) : '');
+  return {
+    kind: 'saleNote',
+    no: String(no),
+    customerName: c ? String(c.name ?? '') : form.name.trim(),
+    customerCode: form.custCode,
+    lines: form.lines.map((l, i) => {
+      const r = recs[i];
+      const amount = r ? lineAmount(r) : 0;
+      return {
+        code: l.code,
+        description: l.dens,
+        count: l.qty,
+        width: r && !isUnitLine(r) ? dim(r.w) : '',
+        length: r && !isUnitLine(r) && !isWidthLine(r) ? dim(r.l) : '',
+        height: r && !isUnitLine(r) && !isWidthLine(r) ? dim(r.h) : '',
+        unit: l.dens.trim() && r ? unitLabel(r) : '',
+        price: l.price,
+        total: amount ? moneyText(amount) : '',
+      };
+    }),
+    totals: [
+      { label: 'إجمالي الحجم', value: String(roundHalfUp(figures.volume, 3)) },
+      { label: 'قيمة البيان', value: moneyText(figures.total) },
+      { label: 'الإجمالي', value: moneyText(figures.total) + ' ج.م' },
+    ],
+  };
 }
 
 export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, today, onSaved, onClose }: InvoiceEditorProps) {
   const perms = useSalesPerms(given);
   const isNew = !editing;
-  const buying = kind !== undefined;
+  const buying = kind?.side === 'suppliers';
+  const quoting = kind?.quote !== undefined;
   const draftKind: DraftKind = kind ? kind.draft : 'sale';
-  const defaultCode = buying ? '' : tabDefaultCode(editing ? seriesOf(editing) : series);
+  const defaultCode = kind ? '' : tabDefaultCode(editing ? seriesOf(editing) : series);
   const [form, setForm] = useState<InvoiceForm>(() => initialForm(doc, series, editing, kind));
   const [note, setNote] = useState<Note | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -237,6 +278,9 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const formRef = useRef(form);
   formRef.current = form;
   const listId = useId();
+  // The highlighted suggestion (-1: none), and whether Escape closed the list for this name.
+  const [active, setActive] = useState(-1);
+  const [closedFor, setClosedFor] = useState<string | null>(null);
 
   useEffect(() => {
     if (isNew) putDraft(draftKind, form);
@@ -265,12 +309,18 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const unknown = isNew ? unknownNames(doc, form) : [];
   const savable = figures.savable;
   const savedLines = recs.filter((r) => lineAmount(r) > 0);
-  const showProfit = !buying && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
-  const choosing = form.custId === undefined && form.name.trim() !== '';
+  const showProfit = !kind && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
+  const choosing = form.custId === undefined && form.name.trim() !== '' && closedFor !== form.name;
   const suggestions = useMemo(
-    () => (!choosing ? [] : kind ? (partySuggestions(doc, kind.side, form.name) as Customer[]) : customerSuggestions(doc, form.name)),
-    [choosing, doc, form.name, kind],
+    () => (!choosing ? [] : buying ? (partySuggestions(doc, 'suppliers', form.name) as Customer[]) : customerSuggestions(doc, form.name)),
+    [choosing, doc, form.name, buying],
   );
+  const offerNew = choosing && (kind ? offersNewParty(doc, kind.side, form.name) : offersNewCustomer(doc, form.name)) && perms.write !== false;
+  // What Enter takes from the list: each suggestion, then "+ إضافة … جديد".
+  const options: (() => void)[] = [
+    ...suggestions.map((c) => () => setForm(chooseCustomer(doc, form, c, isNew))),
+    ...(offerNew ? [() => addNewCustomer()] : []),
+  ];
   const itemList = useMemo(
     () => (
       <datalist id={listId}>
@@ -286,8 +336,10 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   };
   const addLine = () => {
     const at = formRef.current.lines.length;
-    setForm((cur) => appendLine(docRef.current, cur, defaultCode));
-    setTimeout(() => focusLine(at), 60);
+    // The new line is drawn and focused before the next key arrives: a fast clerk's keys never
+    // land in a field that focus has not reached.
+    flushSync(() => setForm((cur) => appendLine(docRef.current, cur, defaultCode)));
+    focusLine(at);
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
@@ -314,8 +366,8 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
     const move = enterMove(els.map(fieldInfo), els.indexOf(t), formRef.current.lines.length - 1, document.body.classList.contains('qv-f12'));
     if (move.to === 'field') els[move.index].focus();
     else if (move.to === 'nextLine') {
-      if (move.append) setForm((cur) => appendLine(docRef.current, cur, defaultCode));
-      setTimeout(() => focusLine(move.line), 60);
+      if (move.append) flushSync(() => setForm((cur) => appendLine(docRef.current, cur, defaultCode)));
+      focusLine(move.line);
     } else if (move.to === 'button') root.querySelector<HTMLButtonElement>('[data-enter-stop]:not(:disabled)')?.focus();
   };
 
@@ -327,7 +379,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
   const addNewCustomer = () => {
     const name = form.name.trim();
-    if (kind) {
+    if (kind && buying) {
       const s: Customer = { id: takeIds(doc, 1).ids[0], name, phone: '' };
       if (apply(kind.addParty(name))) setForm((cur) => chooseCustomer(doc, cur, s, isNew));
       return;
@@ -340,6 +392,11 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
     const id = editing ? editing.id : takeIds(doc, 1).ids[0];
     if (kind) {
       if (!apply(kind.save(form, day))) return;
+      if (editing) {
+        onSaved?.(id);
+        onClose?.();
+        return;
+      }
       discardDraft(draftKind);
       setForm(freshForm(doc, series, kind));
       onSaved?.(id);
@@ -367,7 +424,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
   const custDisc = customer && customer.dtype !== 'month' && num(customer.disc) > 0 ? num(customer.disc) : 0;
   const limit = num(customer?.limit);
-  const overLimit = !buying && perms.owner && customer && isOverLimit(figures.account, limit);
+  const overLimit = !kind && perms.owner && customer && isOverLimit(figures.account, limit);
   const discTitle = perms.disc ? undefined : NO_DISC;
   const money = (f: 'transport' | 'down', label: string) => (
     <label>
@@ -392,14 +449,16 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
           </label>
         ) : (
           <h3 className="qv-inv-title">
-            {'فاتورة بيع رقم '}
-            <span className="qv-s-fig">{sale!.inv.no}</span>
+            {quoting ? 'بيان بيع رقم ' : 'فاتورة بيع رقم '}
+            <span className="qv-s-fig">{quoting ? (editing ? editing.no : kind!.quote!.no(doc)) : sale!.inv.no}</span>
           </h3>
         )}
-        <label className="qv-inv-check">
-          <input type="checkbox" checked={form.cash} onChange={(e) => setForm({ ...form, cash: e.target.checked })} />
-          {buying ? 'شراء نقدي' : 'بيع نقدي'}
-        </label>
+        {!quoting && (
+          <label className="qv-inv-check">
+            <input type="checkbox" checked={form.cash} onChange={(e) => setForm({ ...form, cash: e.target.checked })} />
+            {buying ? 'شراء نقدي' : 'بيع نقدي'}
+          </label>
+        )}
         {isNew && (
           <button type="button" className="qv-s-linkbtn" onClick={clearAll}>
             مسح الكل
@@ -431,7 +490,22 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
             placeholder={buying ? 'اسم المورد' : 'اسم العميل'}
             autoComplete="off"
             value={form.name}
-            onChange={(e) => setForm(typeCustomerName(doc, form, e.target.value, isNew))}
+            aria-autocomplete="list"
+            onChange={(e) => {
+              setActive(-1);
+              setClosedFor(null);
+              setForm(typeCustomerName(doc, form, e.target.value, isNew));
+            }}
+            onKeyDown={(e) => {
+              if (!choosing || e.nativeEvent.isComposing) return;
+              const step = pickerKey(e.key, active, options.length);
+              if (!step) return;
+              e.preventDefault();
+              e.stopPropagation();
+              if ('active' in step) setActive(step.active);
+              else if ('close' in step) setClosedFor(form.name);
+              else options[step.choose]?.();
+            }}
           />
         </label>
         <label>
@@ -443,20 +517,27 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
             dir="ltr"
             disabled={!customer}
             value={String(customer?.phone ?? '')}
-            onChange={(e) => customer && apply(kind ? setPartyPhone(kind.side, customer.id, e.target.value) : setCustomerPhone(customer.id, e.target.value))}
+            onChange={(e) => customer && apply(buying ? setPartyPhone('suppliers', customer.id, e.target.value) : setCustomerPhone(customer.id, e.target.value))}
           />
         </label>
       </div>
 
       {choosing && (
         <div className="qv-inv-sugg" role="listbox" aria-label={buying ? 'اقتراحات الموردين' : 'اقتراحات العملاء'}>
-          {suggestions.map((c) => (
-            <button key={c.id} type="button" role="option" aria-selected={false} onClick={() => setForm(chooseCustomer(doc, form, c, isNew))}>
+          {suggestions.map((c, i) => (
+            <button
+              key={c.id}
+              type="button"
+              role="option"
+              aria-selected={i === active}
+              className={i === active ? 'qv-on' : undefined}
+              onClick={() => setForm(chooseCustomer(doc, form, c, isNew))}
+            >
               {suggestionText(doc, c, kind)}
             </button>
           ))}
-          {(kind ? offersNewParty(doc, kind.side, form.name) : offersNewCustomer(doc, form.name)) && perms.write !== false && (
-            <button type="button" className="qv-inv-newcust" onClick={addNewCustomer}>
+          {offerNew && (
+            <button type="button" className={active === suggestions.length ? 'qv-inv-newcust qv-on' : 'qv-inv-newcust'} onClick={addNewCustomer}>
               {(buying ? '+ إضافة مورد جديد: ' : '+ إضافة عميل جديد: ') + form.name.trim()}
             </button>
           )}
@@ -530,7 +611,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
           />
         </label>
         {money('transport', 'نقل')}
-        {!form.cash && money('down', 'تنزيل دفعة')}
+        {!form.cash && !quoting && money('down', 'تنزيل دفعة')}
       </div>
 
       {figures.paidNow > 0 && <PaymentPicker pick={form.pay} custodians={custodians(doc)} onChange={(pay) => setForm({ ...form, pay })} />}
@@ -541,13 +622,21 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
       {showProfit && <ProfitPanel doc={doc} inv={{ lines: savedLines, disc: sale?.inv.disc }} />}
 
-      <div className="qv-inv-sum">
-        <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(figures.volume, 3))} unit="م³" />
-        <SumCell label="قيمة الفاتورة" figure={moneyText(figures.total)} unit="ج.م" />
-        <SumCell label="حساب سابق" figure={moneyText(figures.prev)} />
-        <SumCell label="تنزيل دفعة" figure={moneyText(figures.paidNow)} />
-        <SumCell label="إجمالي الحساب" figure={moneyText(figures.account)} unit="ج.م" account />
-      </div>
+      {quoting ? (
+        <div className="qv-inv-sum">
+          <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(figures.volume, 3))} unit="م³" />
+          <SumCell label="قيمة البيان" figure={moneyText(figures.total)} unit="ج.م" />
+          <SumCell label="الإجمالي" figure={moneyText(figures.total)} unit="ج.م" account />
+        </div>
+      ) : (
+        <div className="qv-inv-sum">
+          <SumCell label="إجمالي الحجم" figure={String(roundHalfUp(figures.volume, 3))} unit="م³" />
+          <SumCell label="قيمة الفاتورة" figure={moneyText(figures.total)} unit="ج.م" />
+          <SumCell label="حساب سابق" figure={moneyText(figures.prev)} />
+          <SumCell label="تنزيل دفعة" figure={moneyText(figures.paidNow)} />
+          <SumCell label="إجمالي الحساب" figure={moneyText(figures.account)} unit="ج.م" account />
+        </div>
+      )}
 
       {overLimit && (
         <div className="qv-inv-limit" role="alert">
@@ -564,9 +653,10 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
       <div className="qv-inv-actions">
         {perms.write !== false && (
           <button type="button" className="qv-s-primary qv-inv-save" data-enter-stop="" disabled={!savable} onClick={save}>
-            {isNew ? 'حفظ الفاتورة' : 'حفظ التعديلات'}
+            {!isNew ? 'حفظ التعديلات' : quoting ? 'حفظ البيان' : 'حفظ الفاتورة'}
           </button>
         )}
+        {quoting && <FormPrintButton values={() => saleNoteValues(doc, form, recs, figures, editing ? editing.no : kind!.quote!.no(doc))} />}
         {!isNew && (
           <button type="button" className="qv-s-linkbtn" onClick={onClose}>
             إلغاء التعديل

@@ -57,6 +57,15 @@ describe('invoice tabs after a save', () => {
     expect([field('كود العميل').value, field('المطلوب من السيد').value, field('البيان').value]).toEqual(['', '', firstItem]);
   });
 
+  it('the open tab\'s own button after a save opens a fresh editor too', () => {
+    m = mount(CustomersTab, factory(), { perms: OWNER });
+    click(button(subs(), 'فاتورة جديدة'));
+    writeAndSave();
+    expect(q('.qv-saved')).not.toBeNull();
+    click(button(subs(), 'فاتورة جديدة'));
+    expect([activeSub(), title(), q('.qv-saved'), field('كود العميل').value]).toEqual(['فاتورة جديدة', 'فاتورة بيع رقم 2002', null, '']);
+  });
+
   it('"تم" and a delete from the card both lead back to a fresh editor of the tab', () => {
     m = mount(CustomersTab, factory(), { perms: OWNER });
     click(button(subs(), 'فاتورة جديدة'));

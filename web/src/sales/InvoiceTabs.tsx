@@ -5,7 +5,9 @@ import { useState, type ComponentType } from 'react';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { recordById } from '../parties/indexes';
-import { isTabShown, tabName } from './invoice';
+import { factoryTemplate, isTabShown, tabName } from './invoice';
+import { DeliveryEditor } from './DeliveryEditor';
+import './DeliverySheet';
 import { SavedInvoice } from './InvoiceCard';
 import { InvoiceEditor } from './InvoiceEditor';
 import type { Series } from '../data/records';
@@ -45,6 +47,8 @@ export function InvoiceTab({ doc, up, perms, go, series }: InvoiceTabProps & { s
       />
     );
   }
+  // under the `velka` template the tabs write delivery notes
+  if (factoryTemplate(doc) === 'velka') return <DeliveryEditor doc={doc} up={up} perms={perms} series={series} onSaved={setSaved} />;
   return <InvoiceEditor doc={doc} up={up} perms={perms} series={series} onSaved={setSaved} />;
 }
 

@@ -17,7 +17,9 @@ import {
   nextFreeCode,
   priceText,
   removeCategory,
+  invoicesNamingItem,
   removeItem,
+  removeItemQuestion,
   saveCategory,
   setCategoryMethod,
   setCategoryStart,
@@ -153,6 +155,11 @@ function CategoriesCard({ doc, apply }: { doc: FactoryDoc; apply: Apply }) {
         ))}
       </div>
       {cats.length === 0 && <div className="qv-s-muted">لا توجد فئات بعد.</div>}
+      {cats.length === 0 && (!Array.isArray(doc.types) || doc.types.length === 0) && (
+        <div className="qv-s-first">
+          <p>ابدأ بفئة: اكتب اسمها في «فئة جديدة» واختار طريقة الحساب ودوس «إضافة فئة»، وبعدها ضيف أصنافها وأسعارها في آخر سطر من الجدول.</p>
+        </div>
+      )}
       {cat && (
         <div className="qv-s-row">
           <MethodSelect value={cat.calc ?? 1} title="طريقة الحساب" onChange={(v) => apply(setCategoryMethod(cat.id, v))} />
@@ -217,15 +224,15 @@ function tierValue(item: Item, tier: number): string {
 }
 
 // Rows re-render only when their own item (or the category list) changes: an edit touches one row.
-const ItemRow = memo(function ItemRow(props: { alt: boolean; cats: Category[]; item: Item; apply: Apply; perms: SalesPerms; velka: boolean }) {
-  const { alt, cats, item, apply, perms, velka } = props;
+const ItemRow = memo(function ItemRow(props: { alt: boolean; cats: Category[]; item: Item; uses: number; apply: Apply; perms: SalesPerms; velka: boolean }) {
+  const { alt, cats, item, uses, apply, perms, velka } = props;
   const edit = (e: Parameters<typeof editItem>[1]) => apply(editItem(item.id, e));
   const locked = !perms.price;
   const lockTitle = locked ? 'غير مسموح بتعديل الأسعار' : undefined;
   return (
     <tr className={alt ? 'qv-s-alt' : undefined}>
       <td>
-        <TwoPressDelete short title="حذف الصنف" onConfirm={() => apply(removeItem(item.id))} />
+        <TwoPressDelete short title="حذف الصنف" armedLabel={removeItemQuestion(uses)} onConfirm={() => apply(removeItem(item.id))} />
       </td>
       <td>
         <LiveInput
@@ -428,7 +435,7 @@ export function ItemsTab({ doc, up, perms: given }: ScreenProps & { perms?: Part
           <tbody ref={body}>
             {first > 0 && <Gap rows={first} />}
             {rows.slice(first, last).map((item, i) => (
-              <ItemRow key={item.id} alt={(first + i) % 2 === 1} cats={cats} item={item} apply={apply} perms={perms} velka={velka} />
+              <ItemRow key={item.id} alt={(first + i) % 2 === 1} cats={cats} item={item} uses={invoicesNamingItem(doc, item)} apply={apply} perms={perms} velka={velka} />
             ))}
             {last < rows.length && <Gap rows={rows.length - last} />}
             <NewItemRow doc={doc} apply={apply} perms={perms} velka={velka} />

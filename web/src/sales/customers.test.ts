@@ -18,6 +18,7 @@ import {
   toggleArchive,
   unlinkSupplier,
 } from './customers';
+import { customerSuggestions } from './invoiceForm';
 import { customerBalance, ledgerEntries, linkedNet, mergedLedgerEntries, supplierBalance } from '../parties/ledger';
 import type { Customer, Invoice, InvoiceLine } from '../data/records';
 
@@ -146,10 +147,13 @@ describe('customer balance', () => {
     ['only a quotation', { quotes: [inv(10, 1, 5)] }, false],
     ['a supplier statement entry with the same id', { xst: [{ id: 9, kind: 'suppliers', pid: 1, date: '', text: '', debit: 1, credit: 0 }] }, false],
     ['an opening balance only', { customers: [{ id: 1, opening: 500 }] }, false],
+    ['an opening balance of 0', { customers: [{ id: 1, opening: 0 }] }, false],
   ] as const)('movements: %s → %s', (_name, over, moves) => {
     const d = doc({ customers: [{ id: 1, name: 'x' }], ...(over as unknown as Partial<FactoryDoc>) });
     expect(hasMovements(d, 1)).toBe(moves);
-    expect(deleteCustomer(1)(d).customers.length).toBe(moves ? 1 : 0);
+    // Neither movements nor an opening balance go with a deleted customer.
+    const owes = Number(d.customers[0].opening ?? 0) !== 0;
+    expect(deleteCustomer(1)(d).customers.length).toBe(moves || owes ? 1 : 0);
   });
 
   it.each([
@@ -235,6 +239,31 @@ describe('register changes', () => {
     [false, '0', [1, 3]],
   ])('rows: archived %s, search %j', (archived, q, ids) => {
     expect(registerRows(three, archived, q).map((c) => c.id)).toEqual(ids);
+  });
+});
+
+describe('searching names however they are spelled', () => {
+  const named = doc({
+    customers: [
+      { id: 1, name: 'أحمد سعيد', code: 7, phone: '01012' },
+      { id: 2, name: 'مؤسسة الهدى', code: 8 },
+      { id: 3, name: 'إيمان', code: 9 },
+      { id: 4, name: 'مُنى', code: 10, arch: true },
+    ],
+  });
+  it.each([
+    ['احمد', [1]],
+    ['مؤسسه الهدي', [2]],
+    ['ايمان', [3]],
+    ['آيمان', [3]],
+    ['٧', [1]],
+    ['٠١٠', [1]],
+  ])('register: «%s» finds %j', (q, ids) => {
+    expect(registerRows(named, false, q).map((c) => c.id)).toEqual(ids);
+  });
+  it('the invoice editor offers the same customers, archived ones left out', () => {
+    expect(customerSuggestions(named, 'احمد').map((c) => c.id)).toEqual([1]);
+    expect(customerSuggestions(named, 'منى')).toEqual([]);
   });
 });
 

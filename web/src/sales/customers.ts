@@ -1,5 +1,6 @@
 // Customers register: codes, the movement test and the register's changes. Balances come from
 // the ledger (ledger.ts), the one rule every screen uses.
+import { matchesQuery, normalizeQuery } from '../data/search';
 import type { FactoryDoc, Supplier } from '../data/types';
 import { codeDigits, nextCustomerCode, partyCode, takeIds } from '../data/document';
 import { invoicesByCustomer, recordById } from '../parties/indexes';
@@ -65,12 +66,12 @@ export function isOverLimit(balance: number, limit: unknown): boolean {
   return l > 0 && balance - l > PAID_TOLERANCE;
 }
 
-/** Register search: name or phone contains the text, or the code equals it exactly. */
+/** Register search: name or phone contains the text as search reads it, or the code equals it exactly. */
 export function matchesSearch(doc: FactoryDoc, c: Customer, query: string): boolean {
-  const q = query.trim();
+  const q = normalizeQuery(query);
   if (!q) return true;
   return (
-    String(c.name ?? '').includes(q) || String(c.phone ?? '').includes(q) || String(customerCode(doc, c)) === q
+    matchesQuery(String(c.name ?? ''), query) || matchesQuery(String(c.phone ?? ''), query) || String(customerCode(doc, c)) === q
   );
 }
 

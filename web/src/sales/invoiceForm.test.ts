@@ -185,6 +185,24 @@ describe('editing a saved invoice', () => {
     expect(inv).toMatchObject({ custId: 11, prev: 0, op: 0, disc: 5 });
   });
 
+  it("keeps saved lines' shapes after their items' categories changed, until the item is typed again", () => {
+    const doc = base();
+    const stored = doc.invoices[0];
+    // The m³ item joins the per-piece category; the by-width one becomes m³ (no category).
+    const moved = {
+      ...doc,
+      types: doc.types.map((t) => (t.id === 5 ? { ...t, cat: 2, unit: 'قطعة' } : t.id === 6 ? { ...t, cat: undefined } : t)),
+    };
+    const ctx = { series: 'f' as const, today: TODAY, editing: stored };
+    const untouched = buildInvoice(moved, formFromInvoice(moved, stored), ctx);
+    expect(untouched.inv).toEqual(stored);
+    const touched = type(moved, formFromInvoice(moved, stored), 0, { qty: '4' });
+    const kept = buildInvoice(moved, touched, ctx).inv.lines[0];
+    expect([kept.qty, kept.w, kept.l, kept.h, kept.u]).toEqual([4, 200, 160, 20, undefined]);
+    const retyped = type(moved, formFromInvoice(moved, stored), 0, { code: '1' });
+    expect(buildInvoice(moved, retyped, ctx).inv.lines[0]).toMatchObject({ u: 'قطعة', w: 0, l: 0, h: 0 });
+  });
+
   it('reads a saved record back into the same form values', () => {
     const doc = base();
     const stored = doc.invoices[0];

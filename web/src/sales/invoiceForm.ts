@@ -6,7 +6,7 @@ import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { amountValue, customerByCode, customerById, customerCode } from './customers';
 import { recordById } from '../parties/indexes';
-import { partyByCode, partyCodeNumber, type PartyRecord } from '../parties/parties';
+import { partyByCode, partyCodeNumber, partySuggestions, type PartyRecord } from '../parties/parties';
 import {
   factoryTemplate,
   invoiceTotals,
@@ -38,6 +38,8 @@ export interface LineForm {
   m?: 2 | 3;
   /** the tab's default code, when it was put into this line while the line was empty */
   auto?: string;
+  /** a saved line whose item was not typed or chosen again: it keeps its stored shape */
+  kept?: true;
 }
 
 export type LineField = 'code' | 'qty' | 'w' | 'l' | 'h' | 'dens' | 'price' | 'disc';
@@ -139,7 +141,7 @@ function tierOf(doc: FactoryDoc, form: Pick<InvoiceForm, 'custId' | 'kind'>): Pr
 }
 
 function withItem(doc: FactoryDoc, l: LineForm, item: Item, tier: Pricing): LineForm {
-  const { u: _u, m: _m, ...rest } = l;
+  const { u: _u, m: _m, kept: _kept, ...rest } = l;
   return { ...rest, dens: l.dens, price: field(priceFor(item, tier)), ...lineShape(doc, item) };
 }
 
@@ -154,7 +156,7 @@ export function fillByCode(doc: FactoryDoc, l: LineForm, typed: string, tier: Pr
   if (item) return { ...withItem(doc, l, item, tier), code, dens: item.name };
   const before = itemByStoredCode(doc, l.code);
   if (!before || before.name !== l.dens) return { ...l, code };
-  const { u: _u, m: _m, ...rest } = l;
+  const { u: _u, m: _m, kept: _kept, ...rest } = l;
   return { ...rest, code, dens: '', price: '' };
 }
 
@@ -237,6 +239,7 @@ export function formFromInvoice(doc: FactoryDoc, inv: Invoice): InvoiceForm {
       dens: String(s.dens ?? ''),
       price: field(s.price),
       disc: field(s.disc),
+      kept: true,
     };
     if (s.u) l.u = s.u;
     else if (s.m === 2 || s.m === 3) l.m = s.m;
@@ -317,7 +320,9 @@ export function appendLine(doc: FactoryDoc, form: InvoiceForm, defaultCode: stri
 /** The stored line a row gives: numbers read from the inputs (empty = 0), shape by its item. */
 export function lineRecord(doc: FactoryDoc, l: LineForm): InvoiceLine {
   const item = lineItem(doc, l);
-  const shape = item ? lineShape(doc, item) : l.u ? { u: l.u } : l.m ? { m: l.m } : {};
+  const own = l.u ? { u: l.u } : l.m ? { m: l.m } : {};
+  // A saved line keeps the shape it was stored with, even when its item's category changed since.
+  const shape = l.kept ? own : item ? lineShape(doc, item) : own;
   const out: InvoiceLine = {
     dens: item ? item.name : l.dens,
     qty: amountValue(l.qty),
@@ -465,17 +470,9 @@ export function setCustomerPhone(custId: number, phone: string): Change {
 
 // ---- customer suggestions ----------------------------------------------------------------
 
-/** Up to 8 unarchived customers whose name contains the text, in register order. */
+/** Up to 8 unarchived customers whose name holds the text as search reads it, in register order. */
 export function customerSuggestions(doc: FactoryDoc, text: string, limit = 8): Customer[] {
-  const t = text.trim();
-  if (!t) return [];
-  const out: Customer[] = [];
-  for (const c of Array.isArray(doc.customers) ? doc.customers : []) {
-    if (!c || c.arch || !String(c.name ?? '').includes(t)) continue;
-    out.push(c);
-    if (out.length >= limit) break;
-  }
-  return out;
+  return partySuggestions(doc, 'customers', text, limit) as Customer[];
 }
 
 /** The "+ إضافة عميل جديد" button shows while no customer bears exactly the typed name. */
@@ -525,4 +522,22 @@ export function enterMove(fields: readonly FieldInfo[], from: number, lastLine: 
   if (!formWide) return { to: 'stay' };
   for (let i = from + 1; i < fields.length; i++) if (wanted(fields[i])) return { to: 'field', index: i };
   return { to: 'button' };
+}
+
+// ---- the suggestion list's keys ---------------------------------------------------------
+
+/** What a key does in the name field while its suggestions show (null: the key is not theirs). */
+export type PickerStep = { active: number } | { choose: number } | { close: true };
+
+/**
+ * ↓/↑ move through the `count` options (wrapping; -1 is none), Enter takes the highlighted one,
+ * Escape closes the list. Enter with none highlighted keeps its usual meaning.
+ */
+export function pickerKey(key: string, active: number, count: number): PickerStep | null {
+  if (count <= 0) return null;
+  if (key === 'ArrowDown') return { active: active < 0 || active >= count - 1 ? 0 : active + 1 };
+  if (key === 'ArrowUp') return { active: active <= 0 ? count - 1 : active - 1 };
+  if (key === 'Enter') return active >= 0 && active < count ? { choose: active } : null;
+  if (key === 'Escape') return { close: true };
+  return null;
 }

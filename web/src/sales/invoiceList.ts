@@ -1,6 +1,7 @@
 // The previous-invoices list: filters, rows, sums and the title, and deleting an invoice from
 // its card. Figures come from invoice.ts; nothing here is a second copy of an invoice rule.
 import type { Change } from '../data/screen';
+import { matchesQuery, normalizeQuery } from '../data/search';
 import type { FactoryDoc } from '../data/types';
 import { customerById, customerCode } from './customers';
 import {
@@ -49,12 +50,12 @@ export function invoicesByNumber(doc: FactoryDoc): Invoice[] {
 
 /** The invoice's number contains the text, its customer's name contains it, or its code equals it. */
 export function matchesText(doc: FactoryDoc, inv: Invoice, text: string): boolean {
-  const q = text.trim();
+  const q = normalizeQuery(text);
   if (!q) return true;
   if (String(inv.no ?? '').includes(q)) return true;
   const c = customerById(doc, inv.custId);
   if (!c) return false;
-  return String(c.name ?? '').includes(q) || String(customerCode(doc, c)) === q;
+  return matchesQuery(String(c.name ?? ''), text) || String(customerCode(doc, c)) === q;
 }
 
 const noteOf = (inv: Invoice): string => (typeof inv.note === 'string' ? inv.note.trim() : '');

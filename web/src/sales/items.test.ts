@@ -235,3 +235,20 @@ describe('categories', () => {
     expect(startCollides(two, cat, start)).toBe(collides);
   });
 });
+
+describe('names as search reads them', () => {
+  const list = [
+    { id: 1, name: 'مخدة', code: 1, price: 1 },
+    { id: 2, name: 'فوم أبيض', code: 2, price: 1 },
+    { id: 3, name: 'فوم اسود', code: 3, price: 1 },
+  ];
+  it.each([
+    ['مخده', 1],
+    ['فوم ابيض', 2],
+    ['فوم ا', undefined],
+    ['فوم اب', 2],
+    ['مخدة', 1],
+  ])('«%s» names item %s', (typed, id) => {
+    expect(itemByName(list, typed)?.id).toBe(id);
+  });
+});

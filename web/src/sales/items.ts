@@ -2,9 +2,10 @@
 // the items tab makes. Lines refer to items by name, so nothing here rewrites a line.
 import type { FactoryDoc } from '../data/types';
 import { codeDigits, takeIds } from '../data/document';
+import { normalizeQuery } from '../data/search';
 import { num } from './invoice';
 import { recordById } from '../parties/indexes';
-import type { CalcMethod, Category, InvoiceLine, Item } from '../data/records';
+import type { CalcMethod, Category, Invoice, InvoiceLine, Item } from '../data/records';
 
 export const CALC_METHODS: readonly { value: CalcMethod; label: string }[] = [
   { value: 1, label: 'طول × عرض × ارتفاع (م³)' },
@@ -39,19 +40,38 @@ export function itemCode(item: Item): number {
   return item.code !== undefined && item.code !== null ? num(item.code) : num(item.id);
 }
 
-/** Item by typed name: an exact name wins; else a unique prefix of at least two characters. */
+/**
+ * Item by typed name: an exact name wins; else the one name equal to it as search reads names
+ * («مخده» for «مخدة»); else a unique prefix of at least two characters, read the same way.
+ */
 export function itemByName(list: readonly Item[], typed: string): Item | undefined {
   const t = String(typed ?? '').trim();
   if (!t) return undefined;
   const exact = list.find((i) => i && i.name === t);
-  if (exact || t.length < 2) return exact;
+  if (exact) return exact;
+  const q = normalizeQuery(t);
+  const names = searchNames(list);
+  const same = list.filter((i, k) => i && names[k] === q);
+  if (same.length === 1) return same[0];
+  if (same.length > 1 || t.length < 2) return undefined;
   let found: Item | undefined;
-  for (const i of list) {
-    if (!i || typeof i.name !== 'string' || !i.name.startsWith(t)) continue;
+  for (let k = 0; k < list.length; k++) {
+    if (!list[k] || !names[k].startsWith(q)) continue;
     if (found) return undefined;
-    found = i;
+    found = list[k];
   }
   return found;
+}
+
+// Item names as search reads them, once per item list: lines look items up on every keystroke.
+const namesCache = new WeakMap<readonly Item[], string[]>();
+function searchNames(list: readonly Item[]): string[] {
+  let names = namesCache.get(list);
+  if (!names) {
+    names = list.map((i) => (i && typeof i.name === 'string' ? normalizeQuery(i.name) : '\u0000'));
+    namesCache.set(list, names);
+  }
+  return names;
 }
 
 /** Selling price for a tier (absent or 0 = tier 3); a missing tier price falls back to the base. */
@@ -91,19 +111,38 @@ function highestCode(list: readonly Item[]): number {
 }
 
 /**
- * The code a new item of the category receives. With a start code, gaps inside the range are not
- * refilled, and a code held by an item elsewhere is stepped over.
+ * Hands out item codes one after another without rescanning the items: what `nextFreeCode`
+ * answers, kept up to date as codes are taken (an import of 10,000 items).
  */
-export function nextFreeCode(doc: FactoryDoc, catId?: number): number {
+export function codeAllocator(doc: FactoryDoc) {
   const list = items(doc);
-  const cat = catId === undefined ? undefined : recordById(categories(doc), catId);
-  const start = Math.floor(num(cat?.start));
-  if (!cat || start <= 0) return highestCode(list) + 1;
-  const own = list.filter((i) => i && i.cat !== undefined && Number(i.cat) === Number(cat.id));
-  let candidate = Math.max(start - 1, highestCode(own)) + 1;
-  const taken = new Set(list.filter(Boolean).map(itemCode));
-  while (taken.has(candidate)) candidate += 1;
-  return candidate;
+  const taken = new Set<number>();
+  const byCat = new Map<number, number>();
+  let highest = 0;
+  const take = (code: number, catId?: number) => {
+    taken.add(code);
+    if (code > highest) highest = code;
+    if (catId !== undefined) byCat.set(Number(catId), Math.max(byCat.get(Number(catId)) ?? 0, code));
+  };
+  for (const i of list) if (i) take(itemCode(i), i.cat === undefined || i.cat === null ? undefined : Number(i.cat));
+  return {
+    isTaken: (code: number) => taken.has(code),
+    take,
+    /** With a start code, gaps inside the range are not refilled, and a code held elsewhere is stepped over. */
+    next(catId?: number): number {
+      const cat = catId === undefined ? undefined : recordById(categories(doc), catId);
+      const start = Math.floor(num(cat?.start));
+      if (!cat || start <= 0) return highest + 1;
+      let candidate = Math.max(start - 1, byCat.get(Number(cat.id)) ?? 0) + 1;
+      while (taken.has(candidate)) candidate += 1;
+      return candidate;
+    },
+  };
+}
+
+/** The code a new item of the category receives. */
+export function nextFreeCode(doc: FactoryDoc, catId?: number): number {
+  return codeAllocator(doc).next(catId);
 }
 
 export interface NamedItem {
@@ -209,6 +248,33 @@ export function editItem(id: number, edit: ItemEdit) {
         }
       }
     });
+}
+
+// Invoices by the item names their lines carry, once per invoice list.
+const namingCache = new WeakMap<readonly Invoice[], Map<string, number>>();
+
+/** How many invoices name the item in a line (lines refer to items by name). */
+export function invoicesNamingItem(doc: FactoryDoc, item: Item): number {
+  const list = Array.isArray(doc.invoices) ? doc.invoices : [];
+  let counts = namingCache.get(list);
+  if (!counts) {
+    counts = new Map();
+    for (const inv of list) {
+      const names = new Set<string>();
+      for (const line of Array.isArray(inv?.lines) ? inv.lines : []) {
+        const n = String(line?.dens ?? '').trim();
+        if (n) names.add(n);
+      }
+      for (const n of names) counts.set(n, (counts.get(n) ?? 0) + 1);
+    }
+    namingCache.set(list, counts);
+  }
+  return counts.get(String(item.name ?? '').trim()) ?? 0;
+}
+
+/** What the delete button asks once pressed: the invoices that name the item, when there are any. */
+export function removeItemQuestion(uses: number): string {
+  return uses > 0 ? `الصنف ده عليه ${uses} فاتورة؟` : '؟';
 }
 
 export function removeItem(id: number) {

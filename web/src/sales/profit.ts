@@ -18,7 +18,8 @@ export interface Profitability {
 
 const byNameCache = new WeakMap<readonly Item[], Map<string, Item>>();
 
-function itemNamed(doc: FactoryDoc, name: string): Item | undefined {
+/** The item of exactly this name (the first, should two share it). */
+export function itemNamed(doc: FactoryDoc, name: string): Item | undefined {
   const list = Array.isArray(doc.types) ? doc.types : [];
   let map = byNameCache.get(list);
   if (!map) {
@@ -30,7 +31,7 @@ function itemNamed(doc: FactoryDoc, name: string): Item | undefined {
 }
 
 /** Measure that the buying price is per: one for unit and per-kilo lines. */
-function costMeasure(inv: Pick<Invoice, 'tpl'>, l: InvoiceLine): number {
+export function costMeasure(inv: Pick<Invoice, 'tpl'>, l: InvoiceLine): number {
   if (isDeliveryNote(inv)) return l.k ? 1 : num(l.w) / 100;
   return isUnitLine(l) ? 1 : lineMeasure(l);
 }

@@ -1,5 +1,5 @@
-// "الشاشة الافتتاحية" sub-tab: the entry splash, the sign-in pictures and the social links, each
-// in its folding card (the appearance cards take their places beside them).
+// "الشاشة الافتتاحية" sub-tab: the fonts reset, then folding cards: fonts, section sizes, the entry
+// splash, the sign-in pictures, the social links and the ornament.
 import { useState } from 'react';
 import { safePicture } from '../data/brand';
 import type { Change, ScreenProps } from '../data/screen';
@@ -9,6 +9,8 @@ import { PictureInput, type PickResult } from '../ui/PictureInput';
 import { setEntry, setPicture, setSocial, SOCIAL_KEYS, type PictureKey, type SocialKey } from './factorySettings';
 import { processPicture, type PictureKind } from './pictureProcess';
 import { pictureChars, picturesWarning } from './pictures';
+import { FontsFold, FontsReset, OrnamentFold, SectionSizesFold } from './AppearanceCards';
+import { useStore } from '../ui/useStore';
 import './settings.css';
 
 type Up = ScreenProps['up'];
@@ -124,11 +126,20 @@ function SocialFold({ doc, up }: ScreenProps) {
 }
 
 export function EntryScreen(props: ScreenProps) {
+  const { role } = useStore();
+  // The reset re-reads the fonts card's device settings.
+  const [generation, setGeneration] = useState(0);
   return (
     <div className="qv-s-screen">
+      <div className="qv-s-row">
+        <FontsReset onReset={() => setGeneration((g) => g + 1)} />
+      </div>
+      <FontsFold generation={generation} />
+      {role === 'owner' && <SectionSizesFold {...props} />}
       <SplashFold {...props} />
       <SignInFold {...props} />
       <SocialFold {...props} />
+      <OrnamentFold {...props} />
     </div>
   );
 }

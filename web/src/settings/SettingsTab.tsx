@@ -7,6 +7,7 @@ import { EntryScreen } from './EntryScreen';
 import { InvoiceLookScreen } from './InvoiceLookScreen';
 import { TickerScreen } from './Ticker';
 import { BackupScreen } from '../backup/BackupScreen';
+import { ImportCard } from '../spreadsheets/ImportCard';
 
 export const SETTINGS_ORDER = [
   'إعدادات عامة',
@@ -25,6 +26,7 @@ export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[n
   'الشريط المتحرك': TickerScreen,
   'نسخ احتياطي': BackupScreen,
   'المستخدمين': UsersScreen,
+  'استيراد من إكسيل': ImportCard,
   'الشاشة الافتتاحية': EntryScreen,
   'شكل الفاتورة': InvoiceLookScreen,
 };

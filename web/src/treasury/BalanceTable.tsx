@@ -22,13 +22,13 @@ export function BalanceTable({ doc, openings }: { doc: FactoryDoc; openings: Ope
       </thead>
       <tbody>
         <tr className="qv-t-totals">
-          <td colSpan={2} className={tone(total, false)}>
+          <td colSpan={2} dir="ltr" className={tone(total, false)}>
             {moneyText(total)}
           </td>
           {METHOD_COLUMNS.map((m) => {
             const v = methodBalance(doc, openings, m.code);
             return (
-              <td key={m.code} className={tone(v, false)}>
+              <td key={m.code} dir="ltr" className={tone(v, false)}>
                 {moneyText(v)}
               </td>
             );
@@ -39,11 +39,11 @@ export function BalanceTable({ doc, openings }: { doc: FactoryDoc; openings: Ope
           return (
             <tr key={who}>
               <th scope="row">{who}</th>
-              <td className={tone(sum, true)}>{moneyText(sum)}</td>
+              <td dir="ltr" className={tone(sum, true)}>{moneyText(sum)}</td>
               {METHOD_COLUMNS.map((m) => {
                 const v = custodianMethodBalance(doc, openings, who, m.code);
                 return (
-                  <td key={m.code} className={tone(v, true)}>
+                  <td key={m.code} dir="ltr" className={tone(v, true)}>
                     {moneyText(v)}
                   </td>
                 );

@@ -1,5 +1,5 @@
 // The cashbook editor: money received ("in") or paid out of the treasury ("out"), new or edited.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { partyCode } from '../data/document';
 import { custodians } from '../data/payment-methods';
 import type { Change, UpResult } from '../data/screen';
@@ -41,6 +41,17 @@ export function CashEditor({ doc, up, kind, editing, today, onClose }: CashEdito
   const set = (patch: Partial<CashForm>) => setForm((f) => ({ ...f, ...patch }));
   const withWorker = showsWorker(doc, form, editing);
   const ready = canSave(doc, form, editing);
+  // thousands of customers: their options are built once, not on every keystroke
+  const customerOptions = useMemo(
+    () =>
+      payerChoices(doc, editing).map((c) => (
+        <option key={c.id} value={String(c.id)}>
+          {partyCode(doc, 'customers', c) + ' · ' + (c.name ?? '')}
+        </option>
+      )),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the options read only the customers
+    [doc.customers, editing],
+  );
   const save = () => {
     if (!ready) return;
     if (editing && !movementExists(doc, editing.id)) return setNote(badNote(GONE_MESSAGE));
@@ -69,11 +80,7 @@ export function CashEditor({ doc, up, kind, editing, today, onClose }: CashEdito
               العميل
               <select value={form.cust} onChange={(e) => set({ cust: e.target.value })}>
                 <option value="">اختر العميل...</option>
-                {payerChoices(doc, editing).map((c) => (
-                  <option key={c.id} value={String(c.id)}>
-                    {partyCode(doc, 'customers', c) + ' · ' + (c.name ?? '')}
-                  </option>
-                ))}
+                {customerOptions}
                 <option value={OTHER_PAYER}>أخرى</option>
               </select>
             </label>

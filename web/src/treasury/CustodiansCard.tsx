@@ -136,9 +136,9 @@ export function OpeningBalancesCard({ doc }: ScreenProps) {
                 الإجمالي
               </td>
               {OPENING_METHODS.map((m) => (
-                <td key={m}>{moneyText(openingColumnTotal(openings, m))}</td>
+                <td key={m} dir="ltr">{moneyText(openingColumnTotal(openings, m))}</td>
               ))}
-              <td>{moneyText(openingGrandTotal(openings))}</td>
+              <td dir="ltr">{moneyText(openingGrandTotal(openings))}</td>
             </tr>
             {names.map((n) => (
               <tr key={n}>
@@ -150,7 +150,7 @@ export function OpeningBalancesCard({ doc }: ScreenProps) {
                     <OpeningBox name={n} method={m} stored={openings.get(n)?.[m]} />
                   </td>
                 ))}
-                <td>{moneyText(openingRowTotal(openings.get(n)))}</td>
+                <td dir="ltr">{moneyText(openingRowTotal(openings.get(n)))}</td>
               </tr>
             ))}
           </tbody>

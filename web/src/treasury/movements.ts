@@ -359,17 +359,41 @@ export function filterMovements(movements: readonly TreasuryMovement[], f: Treas
     const masks = o.parts.map((p) => matches(p, q));
     hit = (k) => masks[o.part[k]][o.at[k]] === 1;
   }
+  // The list is in date order: the period is one stretch of it.
+  const lo = f.from ? firstOnOrAfter(movements, f.from) : 0;
+  const hi = f.to ? firstAfter(movements, f.to) : movements.length;
+  if (!hit && pm === undefined && !f.who) return movements.slice(lo, hi);
   const out: TreasuryMovement[] = [];
-  for (let k = 0; k < movements.length; k++) {
+  for (let k = lo; k < hi; k++) {
     const m = movements[k];
     if (pm !== undefined && m.pm !== pm) continue;
     if (f.who && m.who !== f.who) continue;
-    if (f.from && m.date < f.from) continue;
-    if (f.to && m.date > f.to) continue;
     if (hit && !hit(k)) continue;
     out.push(m);
   }
   return out;
+}
+
+/** Index of the first movement dated `date` or later. */
+function firstOnOrAfter(movements: readonly TreasuryMovement[], date: string): number {
+  let lo = 0, hi = movements.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (movements[mid].date < date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Index of the first movement dated after `date`. */
+function firstAfter(movements: readonly TreasuryMovement[], date: string): number {
+  let lo = 0, hi = movements.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (movements[mid].date <= date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 export interface FilterSums {
@@ -397,11 +421,8 @@ export function filterSums(filtered: readonly TreasuryMovement[]): FilterSums {
 
 /** Every movement dated before `from`, whatever the other filters; the opening balances stay out. */
 export function balanceBefore(movements: readonly TreasuryMovement[], from: string): number {
-  let s = 0;
   if (!from) return 0;
-  for (const m of movements) {
-    if (m.date >= from) break;
-    s += m.v;
-  }
-  return s;
+  const end = firstOnOrAfter(movements, from);
+  // the running balance holds the sum so far, opening balances included: take them back out
+  return end === 0 ? 0 : movements[end - 1].bal - (movements[0].bal - movements[0].v);
 }

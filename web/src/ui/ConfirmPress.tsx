@@ -8,16 +8,18 @@ export interface ConfirmPressProps {
   title?: string;
   className?: string;
   disabled?: boolean;
+  /** how long the armed state lasts, 3 s unless said */
+  windowMs?: number;
 }
 
 /** A button that acts on its second press; the armed state falls back after 3 seconds. */
-export function ConfirmPress({ label, armedLabel, onConfirm, title, className, disabled }: ConfirmPressProps) {
+export function ConfirmPress({ label, armedLabel, onConfirm, title, className, disabled, windowMs = 3000 }: ConfirmPressProps) {
   const [armed, setArmed] = useState(false);
   useEffect(() => {
     if (!armed) return;
-    const t = setTimeout(() => setArmed(false), 3000);
+    const t = setTimeout(() => setArmed(false), windowMs);
     return () => clearTimeout(t);
-  }, [armed]);
+  }, [armed, windowMs]);
   return (
     <button
       type="button"

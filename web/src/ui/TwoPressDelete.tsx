@@ -6,13 +6,15 @@ export interface TwoPressDeleteProps {
   short?: boolean;
   disabled?: boolean;
   title?: string;
+  /** What the armed button asks instead of the usual question, e.g. what the delete takes along. */
+  armedLabel?: string;
 }
 
 /** Deleting takes two presses; the armed state falls back after 3 seconds. */
-export function TwoPressDelete({ short, ...rest }: TwoPressDeleteProps) {
+export function TwoPressDelete({ short, armedLabel, ...rest }: TwoPressDeleteProps) {
   return short ? (
-    <ConfirmPress label="×" armedLabel="؟" {...rest} />
+    <ConfirmPress label="×" armedLabel={armedLabel ?? '؟'} {...rest} />
   ) : (
-    <ConfirmPress label="حذف" armedLabel="تأكيد الحذف؟" {...rest} />
+    <ConfirmPress label="حذف" armedLabel={armedLabel ?? 'تأكيد الحذف؟'} {...rest} />
   );
 }

@@ -17,8 +17,13 @@ int main(int argc, char **argv) {
   }
 
   const zelvar::Clock clock = zelvar::systemClock();
-  const zelvar::Startup start = zelvar::startUp(zelvar::dataRoot(), clock);
-  zelvar::Served served = zelvar::servePage(start, zelvar::appTree(), "", nullptr);
+  const zelvar::Startup start = zelvar::startUp(zelvar::dataRoot(), clock, {.lockRoot = true});
+  if (start.alreadyRunning) {
+    zelvar::showMessage(zelvar::kAlreadyRunning);
+    return 3;
+  }
+  zelvar::HostData data(start, clock);
+  zelvar::Served served = zelvar::servePage(start, zelvar::appTree(), zelvar::randomToken(), &data, false);
   if (!served.server) {
     return 1;
   }
@@ -26,7 +31,10 @@ int main(int argc, char **argv) {
   zelvar::WindowOptions window;
   window.url = served.url;
   window.webviewDir = start.paths.webview;
-  window.save = zelvar::stateSaver(start.paths, clock);
+  window.save = [&data](std::string_view argument) {
+    const zelvar::Accepted verdict = data.save(argument);
+    return verdict.ok ? std::string() : verdict.fault;
+  };
   window.log = start.log;
   window.tree = &zelvar::appTree();
   window.automation = automation;

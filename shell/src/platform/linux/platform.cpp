@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zelvar::platform {
@@ -26,17 +27,6 @@ sigset_t stopSignals() {
   sigaddset(&set, SIGINT);
   return set;
 }
-
-class FlockLock : public FileLock {
-public:
-  explicit FlockLock(int fd) : fd_(fd) {}
-  ~FlockLock() override { ::close(fd_); }
-  FlockLock(const FlockLock &) = delete;
-  FlockLock &operator=(const FlockLock &) = delete;
-
-private:
-  int fd_;
-};
 
 } // namespace
 
@@ -58,40 +48,44 @@ fs::path userConfigDir() {
   return {};
 }
 
-std::string errorText(int code) {
+std::string systemErrorText(int code) {
   char buf[256];
   // GNU strerror_r may return a static text instead of filling buf.
   const char *text = strerror_r(code, buf, sizeof buf);
   return text;
 }
 
-std::string makeOneDir(const fs::path &dir) {
+int makeOneDir(const fs::path &dir) {
   if (::mkdir(dir.c_str(), 0755) == 0) {
-    return {};
+    return 0;
   }
   int err = errno;
   struct stat st {};
   if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return {};
+    return 0;
   }
-  return errorText(err);
+  return err;
 }
 
-bool readFile(const fs::path &file, std::string &out) {
+int readFile(const fs::path &file, std::string &out) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    return errno;
   }
   std::string text;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    text.reserve(static_cast<std::size_t>(st.st_size));
+  }
   char buf[1 << 16];
-  bool ok = true;
+  int err = 0;
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0) {
-      ok = false;
+      err = errno;
       break;
     }
     if (n == 0) {
@@ -100,16 +94,17 @@ bool readFile(const fs::path &file, std::string &out) {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (ok) {
+  if (err == 0) {
     out = std::move(text);
   }
-  return ok;
+  return err;
 }
 
-std::string writeFileSynced(const fs::path &file, std::string_view text) {
+int writeFileSynced(const fs::path &file, std::string_view text, bool &atFlush) {
+  atFlush = false;
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    return errorText(errno);
+    return errno;
   }
   const char *p = text.data();
   std::size_t left = text.size();
@@ -119,44 +114,77 @@ std::string writeFileSynced(const fs::path &file, std::string_view text) {
       continue;
     }
     if (n <= 0) {
-      std::string err = errorText(n < 0 ? errno : EIO);
+      const int err = n < 0 ? errno : EIO;
       ::close(fd);
       return err;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  atFlush = true;
   if (::fsync(fd) != 0) {
-    std::string err = errorText(errno);
+    const int err = errno;
     ::close(fd);
     return err;
   }
   if (::close(fd) != 0) {
-    return errorText(errno);
+    return errno;
   }
-  return {};
+  atFlush = false;
+  return 0;
 }
 
-std::string syncDir(const fs::path &dir) {
+int syncDir(const fs::path &dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    return errorText(errno);
+    return errno;
   }
-  std::string err;
+  int err = 0;
   if (::fsync(fd) != 0) {
-    err = errorText(errno);
+    err = errno;
   }
   ::close(fd);
   return err;
 }
 
 // A rename does not wait for readers on Linux: nothing to retry.
-std::string replaceFile(const fs::path &from, const fs::path &to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) {
-    return errorText(errno);
+int replaceFile(const fs::path &from, const fs::path &to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const fs::path &from, const fs::path &to) {
+#ifdef SYS_renameat2
+  constexpr unsigned kNoReplace = 1; // RENAME_NOREPLACE
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) == 0) {
+    return 0;
   }
-  syncDir(to.parent_path());
-  return {};
+  if (errno != ENOSYS && errno != EINVAL) {
+    return errno;
+  }
+#endif
+  // File systems without the flag: look first (only this host writes here, under its lock).
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    return EEXIST;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int lockFolderForLife(const fs::path &dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return errno;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err == EAGAIN ? EWOULDBLOCK : err;
+  }
+  return 0; // fd stays open: the lock lasts until the process ends, however it ends
+}
+
+unsigned long processId() {
+  return static_cast<unsigned long>(::getpid());
 }
 
 void appendLine(const fs::path &file, std::string_view line) {
@@ -189,20 +217,6 @@ bool randomBytes(unsigned char *out, std::size_t size) {
   return filled;
 }
 
-std::unique_ptr<FileLock> lockFile(const fs::path &file, std::string &error) {
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = errorText(errno);
-    return nullptr;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = errorText(errno);
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<FlockLock>(fd);
-}
-
 void listenSocketOptions(std::uintptr_t sock) {
   // Not SO_REUSEPORT (httplib's default), which would let a second start share our port.
   int yes = 1;
@@ -212,7 +226,7 @@ void listenSocketOptions(std::uintptr_t sock) {
 std::string bindErrorText(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    return errorText(errno);
+    return systemErrorText(errno);
   }
   listenSocketOptions(static_cast<std::uintptr_t>(fd));
   sockaddr_in addr{};
@@ -221,7 +235,7 @@ std::string bindErrorText(int port) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string err = "cannot listen on 127.0.0.1:" + std::to_string(port);
   if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
-    err = errorText(errno);
+    err = systemErrorText(errno);
   }
   ::close(fd);
   return err;

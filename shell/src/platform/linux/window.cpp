@@ -113,12 +113,16 @@ gboolean onStopSignal(gpointer data) {
 gboolean onQuillSave(WebKitUserContentManager * /*manager*/, JSCValue *value, WebKitScriptMessageReply *reply,
                      gpointer data) {
   auto *s = static_cast<WindowState *>(data);
+  std::string fault = "not-json";
   if (jsc_value_is_string(value)) {
     char *text = jsc_value_to_string(value);
-    if (s->options->save) {
-      s->options->save(text);
-    }
+    fault = s->options->save ? s->options->save(text) : std::string();
     g_free(text);
+  }
+  // Only a durable write answers "ok"; anything else rejects the page's promise.
+  if (!fault.empty()) {
+    webkit_script_message_reply_return_error_message(reply, ("error " + fault).c_str());
+    return TRUE;
   }
   JSCValue *ok = jsc_value_new_string(jsc_value_get_context(value), "ok");
   webkit_script_message_reply_return_value(reply, ok);
@@ -348,6 +352,10 @@ GList *loadIcons(const FileTree *tree) {
 
 } // namespace
 
+void showMessage(const char *text) {
+  platform::messageBox(kTitle, text);
+}
+
 int openWindow(const WindowOptions &options) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     options.log("WEBVIEW2-MISSING");
@@ -361,6 +369,9 @@ int openWindow(const WindowOptions &options) {
                                                                    "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The program's language whatever the system's: date fields read day/month/year as it writes them.
+  const gchar *const languages[] = {"ar-EG", nullptr};
+  webkit_web_context_set_preferred_languages(context, languages);
 
   WindowState state;
   state.options = &options;

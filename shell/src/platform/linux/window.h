@@ -13,8 +13,10 @@ namespace zelvar {
 
 struct WindowOptions {
   std::string url;
-  std::filesystem::path webviewDir;           // the browser's own profile folder
-  std::function<void(std::string_view)> save; // gets the quillSave argument, on the main thread
+  std::filesystem::path webviewDir; // the browser's own profile folder
+  // Gets the quillSave argument, on the main thread; "" when saved, else the failure's word,
+  // with which the page's promise is rejected.
+  std::function<std::string(std::string_view)> save;
   LogFn log;
   const FileTree *tree = nullptr; // for the window icon
   bool automation = false;        // let WebKitWebDriver drive the window (test hook)
@@ -22,5 +24,8 @@ struct WindowOptions {
 
 // Runs the window until it closes. Returns the exit code.
 int openWindow(const WindowOptions &options);
+
+// A message box with the program's title (on stderr when there is no display).
+void showMessage(const char *text);
 
 } // namespace zelvar

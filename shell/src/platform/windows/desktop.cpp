@@ -71,7 +71,7 @@ std::string openExternal(std::string_view url) {
     CoUninitialize();
   }
   if (result <= 32) {
-    return errorText(static_cast<int>(GetLastError() != 0 ? GetLastError() : ERROR_NO_ASSOCIATION));
+    return systemErrorText(static_cast<int>(GetLastError() != 0 ? GetLastError() : ERROR_NO_ASSOCIATION));
   }
   return {};
 }

@@ -12,6 +12,7 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -38,19 +39,49 @@ BOOL WINAPI onConsoleControl(DWORD type) {
   return TRUE;
 }
 
-class WinLock : public FileLock {
-public:
-  explicit WinLock(HANDLE h) : h_(h) {}
-  ~WinLock() override { CloseHandle(h_); }
-  WinLock(const WinLock &) = delete;
-  WinLock &operator=(const WinLock &) = delete;
-
-private:
-  HANDLE h_;
-};
-
 bool transientHold(DWORD err) {
   return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
+}
+
+// The errno value the core reads for a Windows error code.
+int errnoOf(DWORD err) {
+  switch (err) {
+  case ERROR_SUCCESS:
+    return 0;
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_NAME:
+  case ERROR_BAD_NETPATH:
+  case ERROR_INVALID_DRIVE:
+    return ENOENT;
+  case ERROR_ACCESS_DENIED:
+  case ERROR_INVALID_ACCESS:
+    return EACCES;
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    return EBUSY;
+  case ERROR_ALREADY_EXISTS:
+  case ERROR_FILE_EXISTS:
+    return EEXIST;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  case ERROR_WRITE_PROTECT:
+    return EROFS;
+  case ERROR_DIRECTORY:
+    return ENOTDIR;
+  case ERROR_DIR_NOT_EMPTY:
+    return ENOTEMPTY;
+  case ERROR_NOT_ENOUGH_MEMORY:
+  case ERROR_OUTOFMEMORY:
+    return ENOMEM;
+  default:
+    return EIO;
+  }
+}
+
+int lastErrno() {
+  return errnoOf(GetLastError());
 }
 
 void startWinsock() {
@@ -107,7 +138,7 @@ fs::path userConfigDir() {
   return out;
 }
 
-std::string errorText(int code) {
+std::string systemErrorText(int code) {
   wchar_t *buf = nullptr;
   const DWORD n =
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -123,31 +154,35 @@ std::string errorText(int code) {
   return narrow(text);
 }
 
-std::string makeOneDir(const fs::path &dir) {
+int makeOneDir(const fs::path &dir) {
   if (CreateDirectoryW(dir.c_str(), nullptr) != FALSE) {
-    return {};
+    return 0;
   }
   const DWORD err = GetLastError();
   const DWORD attrs = GetFileAttributesW(dir.c_str());
   if (err == ERROR_ALREADY_EXISTS && attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return {};
+    return 0;
   }
-  return errorText(static_cast<int>(err));
+  return errnoOf(err);
 }
 
-bool readFile(const fs::path &file, std::string &out) {
+int readFile(const fs::path &file, std::string &out) {
   HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    return false;
+    return lastErrno();
   }
   std::string text;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) != FALSE && size.QuadPart > 0) {
+    text.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
   char buf[1 << 16];
-  bool ok = true;
+  int err = 0;
   for (;;) {
     DWORD n = 0;
     if (ReadFile(h, buf, sizeof buf, &n, nullptr) == FALSE) {
-      ok = false;
+      err = lastErrno();
       break;
     }
     if (n == 0) {
@@ -156,49 +191,58 @@ bool readFile(const fs::path &file, std::string &out) {
     text.append(buf, n);
   }
   CloseHandle(h);
-  if (ok) {
+  if (err == 0) {
     out = std::move(text);
   }
-  return ok;
+  return err;
 }
 
-std::string writeFileSynced(const fs::path &file, std::string_view text) {
+int writeFileSynced(const fs::path &file, std::string_view text, bool &atFlush) {
+  atFlush = false;
   HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    return errorText(static_cast<int>(GetLastError()));
+    const DWORD err = GetLastError();
+    const DWORD attrs = GetFileAttributesW(file.c_str());
+    // Windows says "access denied" for a folder in the file's place.
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return EISDIR;
+    }
+    return errnoOf(err);
   }
   const char *p = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    const DWORD chunk = left > (1U << 30) ? (1U << 30) : static_cast<DWORD>(left);
     DWORD n = 0;
     if (WriteFile(h, p, chunk, &n, nullptr) == FALSE || n == 0) {
       const DWORD err = GetLastError();
       CloseHandle(h);
-      return errorText(static_cast<int>(err != 0 ? err : ERROR_WRITE_FAULT));
+      return err != 0 ? errnoOf(err) : EIO;
     }
     p += n;
     left -= n;
   }
+  atFlush = true;
   if (FlushFileBuffers(h) == FALSE) {
-    const DWORD err = GetLastError();
+    const int err = lastErrno();
     CloseHandle(h);
-    return errorText(static_cast<int>(err));
+    return err;
   }
   CloseHandle(h);
-  return {};
+  atFlush = false;
+  return 0;
 }
 
-std::string syncDir(const fs::path & /*dir*/) {
-  return {};
+int syncDir(const fs::path & /*dir*/) {
+  return 0;
 }
 
-std::string replaceFile(const fs::path &from, const fs::path &to) {
+int replaceFile(const fs::path &from, const fs::path &to) {
   DWORD wait = kReplaceFirstWaitMs;
   DWORD err = 0;
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE) {
-      return {};
+      return 0;
     }
     err = GetLastError();
     if (!transientHold(err)) {
@@ -210,7 +254,36 @@ std::string replaceFile(const fs::path &from, const fs::path &to) {
       wait = wait * 2 > kReplaceMaxWaitMs ? kReplaceMaxWaitMs : wait * 2;
     }
   }
-  return errorText(static_cast<int>(err));
+  return errnoOf(err);
+}
+
+int renameNoReplace(const fs::path &from, const fs::path &to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE) {
+    return 0;
+  }
+  return lastErrno();
+}
+
+// A folder cannot carry a byte-range lock: the lock is on a file inside it, held open for the
+// process's life and never inherited; Windows drops it when the process ends, however it ends.
+int lockFolderForLife(const fs::path &dir) {
+  HANDLE h = CreateFileW((dir / L".lock").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return lastErrno();
+  }
+  OVERLAPPED at{};
+  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == FALSE) {
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? EWOULDBLOCK : errnoOf(err);
+  }
+  return 0;
+}
+
+unsigned long processId() {
+  return GetCurrentProcessId();
 }
 
 void appendLine(const fs::path &file, std::string_view line) {
@@ -240,22 +313,6 @@ bool randomBytes(unsigned char *out, std::size_t size) {
   return BCryptGenRandom(nullptr, out, static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
-std::unique_ptr<FileLock> lockFile(const fs::path &file, std::string &error) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = errorText(static_cast<int>(GetLastError()));
-    return nullptr;
-  }
-  OVERLAPPED at{};
-  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == FALSE) {
-    error = errorText(static_cast<int>(GetLastError()));
-    CloseHandle(h);
-    return nullptr;
-  }
-  return std::make_unique<WinLock>(h);
-}
-
 void listenSocketOptions(std::uintptr_t sock) {
   // SO_REUSEADDR on Windows would let another program bind our port too; exclusive use refuses it.
   int yes = 1;
@@ -267,7 +324,7 @@ std::string bindErrorText(int port) {
   startWinsock();
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) {
-    return errorText(WSAGetLastError());
+    return systemErrorText(WSAGetLastError());
   }
   listenSocketOptions(static_cast<std::uintptr_t>(s));
   sockaddr_in addr{};
@@ -276,7 +333,7 @@ std::string bindErrorText(int port) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string err = "cannot listen on 127.0.0.1:" + std::to_string(port);
   if (bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(s, 1) != 0) {
-    err = errorText(WSAGetLastError());
+    err = systemErrorText(WSAGetLastError());
   }
   closesocket(s);
   return err;

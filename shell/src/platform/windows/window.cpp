@@ -73,7 +73,7 @@ int openWindow(const WindowOptions &options) {
   const std::wstring folder = edge.parent_path().wstring();
   if (CreateProcessW(edge.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                      folder.c_str(), &startup, &process) == FALSE) {
-    options.log("WINDOW-ERR " + platform::errorText(static_cast<int>(GetLastError())));
+    options.log("WINDOW-ERR " + platform::systemErrorText(static_cast<int>(GetLastError())));
     if (job != nullptr) {
       CloseHandle(job);
     }
