@@ -144,10 +144,12 @@ const BED_SIZES = [[90, 190], [100, 200], [120, 200], [140, 200], [160, 200], [1
 
 /**
  * Builds the factory document.
- * @param {{ size?: Size, variant?: number, end?: string, payrollMonth?: boolean, backupDue?: boolean, stockAndQuotes?: boolean }} [options]
+ * @param {{ size?: Size, variant?: number, end?: string, backupDue?: boolean, payrollMonth?: boolean, stockAndQuotes?: boolean }} [options]
  *   size: S, M or L; variant: any integer (the same one gives the same document);
- *   end: the last day with movements, YYYY-MM-DD; backupDue: never backed up; stockAndQuotes:
- *   many more returns, sales statements, stocktakings on most items and a full stocktaking log.
+ *   end: the last day with movements, YYYY-MM-DD; backupDue: never backed up.
+ *   payrollMonth: the current month with a plan deducted in it, an advance, a half day and a hand-paid salary.
+ *   stockAndQuotes: many more returns, sales statements, stocktakings on most items and a full
+ *   stocktaking log.
  */
 export function generateFactory(options = {}) {
   const size = options.size ?? 'S';
@@ -989,3 +991,39 @@ function main() {
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();
+
+/**
+ * Sheets a factory would bring to the import, drawn from a generated document: new customers,
+ * new items, cash rows naming existing customers and suppliers, and statement rows; `rows` in
+ * all, shared out over the four sheets. Each sheet is a header row and text rows.
+ * @param {any} doc a generated factory
+ * @param {number} [rows]
+ * @returns {{ name: string, rows: string[][] }[]}
+ */
+export function importSheets(doc, rows = 10000) {
+  const rnd = makeRandom(0x1f2e3d ^ rows);
+  const quarter = Math.floor(rows / 4);
+  const day = (i) => dayText(dayNumber(DEFAULT_END) - (i % 700));
+  const customers = [['الاسم', 'التليفون', 'الرصيد']];
+  for (let i = 0; i < quarter; i++) customers.push([`عميل مستورد ${i + 1}`, `010${String(10000000 + i).slice(-8)}`, String(Math.round(rnd() * 20000) - 5000)]);
+  const items = [['الاسم', 'القسم', 'الوحدة', 'سعر البيع', 'سعر الشراء', 'الكمية الحالية', 'الكود']];
+  for (let i = 0; i < quarter; i++) items.push([`صنف مستورد ${i + 1}`, '', i % 2 ? 'قطعة' : 'متر مكعب', String(100 + (i % 900)), String(80 + (i % 700)), String(i % 30), '']);
+  const cash = [['التاريخ', 'النوع', 'المبلغ', 'العميل', 'المورد', 'التصنيف', 'البيان']];
+  for (let i = 0; i < quarter; i++) {
+    const receipt = i % 3 !== 0;
+    const c = doc.customers[i % doc.customers.length];
+    const s = doc.suppliers[i % doc.suppliers.length];
+    cash.push([day(i), receipt ? 'قبض' : 'صرف', String(50 + (i % 5000)), receipt ? String(c.name) : '', receipt ? '' : String(s.name), receipt ? '' : 'مورد', `حركة مستوردة ${i + 1}`]);
+  }
+  const stmt = [['الاسم', 'النوع', 'التاريخ', 'البيان', 'مدين', 'دائن']];
+  for (let i = 0; i < rows - 3 * quarter; i++) {
+    const c = doc.customers[(i * 7) % doc.customers.length];
+    stmt.push([String(c.name), 'عميل', day(i), `رصيد قديم ${i + 1}`, i % 2 ? String(100 + i) : '0', i % 2 ? '0' : String(100 + i)]);
+  }
+  return [
+    { name: 'العملاء', rows: customers },
+    { name: 'الأصناف', rows: items },
+    { name: 'الخزنة', rows: cash },
+    { name: 'كشف حساب', rows: stmt },
+  ];
+}
