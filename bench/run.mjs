@@ -317,7 +317,7 @@ async function heap(cdp) {
  */
 async function benchSize(browser, size) {
   const end = todayIn(TZ);
-  const doc = generateFactory({ size, end, payrollMonth: true, backupDue });
+  const doc = generateFactory({ size, end, payrollMonth: true, backupDue, stockAndQuotes: true });
   const text = JSON.stringify(doc);
   const home = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-'));
   const root = path.join(home, '.config', 'Zelvar');
@@ -459,6 +459,11 @@ async function benchSize(browser, size) {
     // list filter; the sales-side items report, its keystroke, party and date changes, and the
     // busiest item's movement table.
     for (const [name, xs, note] of await supplierRows(page, doc, runs)) add(name, xs, note);
+    await sample();
+
+    // Customer returns and sales statements: opening each, choosing a party and an item on the
+    // return form, and a keystroke in its quantity.
+    for (const [name, xs, note] of await returnRows(page, doc, runs)) add(name, xs, note);
     await sample();
 
     // The stock tab: one keystroke in a count box.
@@ -908,6 +913,69 @@ async function stockKeystroke(page, n) {
     xs.push(r.settle);
   }
   return [xs.length ? xs : null, xs.length ? undefined : 'n/a (no count box)'];
+}
+
+/**
+ * @param {import('playwright-core').Page} page
+ * @param {any} doc
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function returnRows(page, doc, n) {
+  /** @param {string} label @param {string} [scope] */
+  const press = (label, scope) =>
+    page.evaluate(([l, sc]) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l, sc ? document.querySelector(sc) ?? undefined : undefined);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, [label, scope ?? '']);
+  /** @param {string} sel @param {string} value */
+  const choose = (sel, value) =>
+    page.evaluate(([q, v]) => {
+      const w = /** @type {any} */ (window);
+      const el = /** @type {HTMLSelectElement | null} */ (document.querySelector(q));
+      if (!el) return null;
+      return /** @type {Promise<Settle>} */ (w.__benchSettle(() => {
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value')?.set?.call(el, v);
+        el.dispatchEvent(new Event('change', { bubbles: true }));
+      }));
+    }, [sel, value]);
+  /** @type {[string, number[] | null, string?][]} */
+  const rows = [];
+  if (!(await press('العملاء'))) return [['open مرتجع عميل', null, 'n/a (no customers tab)']];
+  for (const label of ['مرتجع عميل', 'بيان بيع']) {
+    const xs = [];
+    for (let i = 0; i < n; i++) {
+      await press('إضافة عميل', '.qv-s-subs');
+      const r = await press(label, '.qv-s-subs');
+      if (!r) break;
+      xs.push(r.settle);
+    }
+    rows.push([`open ${label}`, xs.length ? xs : null, xs.length ? undefined : 'n/a (no such sub-screen)']);
+  }
+  await press('مرتجع عميل', '.qv-s-subs');
+  const counts = new Map();
+  for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);
+  const [bigId] = [...counts.entries()].sort((a, b) => b[1] - a[1])[0] ?? [];
+  const parties = [], picks = [], keys = [];
+  for (let i = 0; i < n; i++) {
+    const r = await choose('select[aria-label="اختر العميل"]', String(i % 2 ? doc.customers[0].id : bigId));
+    if (!r) break;
+    parties.push(r.settle);
+    const it = await choose('[data-line="0"] select[aria-label="الصنف"]', String(doc.types[i % doc.types.length].id));
+    if (it) picks.push(it.settle);
+    const q = await page.evaluate((v) => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('[data-line="0"] input[aria-label="الكمية"]');
+      return box ? w.__benchSettle(() => w.__benchType(box, v)) : null;
+    }, String(i + 1));
+    if (q) keys.push(q.settle);
+  }
+  rows.push(['return: choose a customer', parties.length ? parties : null]);
+  rows.push(['return: choose an item', picks.length ? picks : null]);
+  rows.push(['return: quantity keystroke', keys.length ? keys : null]);
+  await press('إضافة عميل', '.qv-s-subs');
+  return rows;
 }
 
 async function payrollRows(page, cdp, n) {
