@@ -1317,4 +1317,8 @@ export const PHRASES: Readonly<Record<string, string>> = Object.assign(Object.cr
   "عامل)": "employees)",
   "صفحة": "Page",
   "روح لتبويب الأصناف": "Go to the items tab",
+  "تنبيه: كشف الحساب بيتضاف على رصيد العميل/المورد الحالي. لو استوردت رصيد افتتاحي في ورقة العملاء ونفس الرصيد في الكشف هيتحسب مرتين.": "Note: statement rows are added to the customer's/supplier's current balance. If you import an opening balance in the customers sheet and the same balance in the statement, it counts twice.",
+  "مش لاقي عناوين الخزنة (لازم التاريخ + المبلغ أو وارد/منصرف). حمّل القالب.": "Cashbox headers not found (date + amount, or in/out, are needed). Download the template.",
+  "مش لاقي عناوين كشف الحساب (لازم الاسم + التاريخ + مدين/دائن). حمّل القالب.": "Statement headers not found (name + date + debit/credit are needed). Download the template.",
+  "مش لاقي صف العناوين (لازم عمود «الاسم»). حمّل القالب.": "Header row not found (a «name» column is needed). Download the template.",
 });
