@@ -201,14 +201,30 @@ export interface Browsing {
  * Headless Chromium. With userDataDir the context is persistent: its local storage
  * survives closing and relaunching on the same folder.
  */
-export async function launchChromium(opts: { userDataDir?: string } = {}): Promise<Browsing> {
+/**
+ * Chromium on a fresh profile (or the given one). Unless `summary` is set, the owner's summary
+ * is told not to open by itself (this device's `qv-dash-auto` setting), so tests of the screens
+ * under it meet the page they drive.
+ */
+export async function launchChromium(opts: { userDataDir?: string; summary?: boolean } = {}): Promise<Browsing> {
   const launch = { executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS, headless: true };
+  const quiet = async (context: BrowserContext) => {
+    if (!opts.summary)
+      await context.addInitScript(() => {
+        try {
+          localStorage.setItem('qv-dash-auto', '0');
+        } catch {
+          // a page without storage opens the summary as usual
+        }
+      });
+    return context;
+  };
   if (opts.userDataDir) {
-    const context = await chromium.launchPersistentContext(opts.userDataDir, { ...launch, acceptDownloads: true, locale: LOCALE });
+    const context = await quiet(await chromium.launchPersistentContext(opts.userDataDir, { ...launch, acceptDownloads: true, locale: LOCALE }));
     return { context, close: () => context.close() };
   }
   const browser = await chromium.launch(launch);
-  const context = await browser.newContext({ acceptDownloads: true, locale: LOCALE });
+  const context = await quiet(await browser.newContext({ acceptDownloads: true, locale: LOCALE }));
   return { context, close: () => browser.close() };
 }
 

@@ -1,14 +1,14 @@
 // Saved invoices and the statement of account against the real host: an invoice written in the
 // editor opens under the just-saved panel and is found in the previous invoices, takes two payments on its card that reach
 // state.json, prints on one A4 page, and the customer's statement for a period is exported as a PDF under the customer's
-// name. A customer with 2,000 invoices opens a statement without a long frame. Pictures of the
+// name. A customer with 2,000 invoices shows its statement at once, scrolls to the last row and exports it page by page. Pictures of the
 // list, the card and the statement at two widths go to build/shots.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { launchChromium, readState, startHost, TIME_SCALE, waitFor, type Browsing, type Host } from './harness';
+import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
 
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const OUT = path.resolve(__dirname, '..', 'build', 'e2e-invoices-statement');
@@ -219,40 +219,64 @@ describe('invoices and statements', () => {
     await page.close();
   });
 
-  it('opens the statement of a customer with 2,000 invoices and their receipts without a long frame', async () => {
+  it('shows the statement of a customer with 2,000 invoices at once, and scrolls to its last row with the register balance', async () => {
+    const page = await openMain();
+    // the register's balance of the big customer
+    const row = page.locator('li.qv-s-cust', { hasText: 'محل الجملة' });
+    const registered = (await row.locator('.qv-s-bal b .qv-s-fig').innerText()).trim();
+    await page.getByRole('button', { name: 'كشف حساب العميل', exact: true }).click();
+    await page.locator('select[aria-label="اختر العميل"]').selectOption({ label: '14 · محل الجملة' });
+    const doc = page.locator('.qv-stcap.qv-stx');
+    await expect.poll(() => doc.getAttribute('data-lines')).toBe(String(BULK + BULK + BULK / 4));
+    // rows are drawn as they come into view: a screenful, not thousands
+    const drawn = await doc.locator('tbody tr[data-row]').count();
+    expect(drawn).toBeGreaterThan(10);
+    expect(drawn).toBeLessThan(200);
+    // totals and the closing balance are there at once
+    expect((await doc.locator('.qv-sx-band .qv-sx-n').innerText()).trim()).toBe(registered);
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    const last = doc.locator(`tr[data-row="${BULK + BULK + BULK / 4 - 1}"]`);
+    await last.waitFor();
+    expect((await last.locator('td').last().innerText()).trim()).toBe(registered);
+    expect(await doc.locator('tbody tr[data-row]').count()).toBeLessThan(200);
+    // the page never becomes wider than the window
+    expect(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth)).toBeLessThanOrEqual(0);
+    await page.screenshot({ path: path.join(SHOTS, 'statement-long-end.png') });
+    await page.close();
+  });
+
+  it('exports a long statement page by page with a progress bar, and a cancelled export leaves no file', async () => {
     const page = await openMain();
     await page.getByRole('button', { name: 'كشف حساب العميل', exact: true }).click();
-    const timing = await page.evaluate(
-      () =>
-        new Promise<{ first: number; all: number; worst: number; rows: number }>((resolve) => {
-          const select = document.querySelector<HTMLSelectElement>('select[aria-label="اختر العميل"]')!;
-          const option = [...select.options].find((o) => o.text.includes('محل الجملة'))!;
-          const t0 = performance.now();
-          let last = t0;
-          let worst = 0;
-          let first = 0;
-          const tick = () => {
-            const now = performance.now();
-            if (!first) first = now - t0;
-            else worst = Math.max(worst, now - last);
-            last = now;
-            const rows = document.querySelectorAll('.qv-sx-table tbody tr').length;
-            const lines = Number(document.querySelector('.qv-stx')?.getAttribute('data-lines') ?? -1);
-            if (rows > 0 && rows === lines) resolve({ first, all: now - t0, worst, rows });
-            else requestAnimationFrame(tick);
-          };
-          select.value = option.value;
-          select.dispatchEvent(new Event('change', { bubbles: true }));
-          requestAnimationFrame(tick);
-        }),
-    );
-    console.log('statement of 2,000 invoices:', JSON.stringify(timing));
-    expect(timing.rows).toBe(BULK + BULK + BULK / 4);
-    // Frames stretch while other test files run beside this one (437 ms seen); a layout
-    // forced per row, the fault these bounds are for, costs seconds on 4,500 rows.
-    expect(timing.first).toBeLessThan(500 * TIME_SCALE);
-    expect(timing.worst).toBeLessThan(1000 * TIME_SCALE);
-    expect(timing.all).toBeLessThan(6000 * TIME_SCALE);
+    await page.locator('select[aria-label="اختر العميل"]').selectOption({ label: '14 · محل الجملة' });
+    await page.locator('.qv-stx tbody tr[data-row]').first().waitFor();
+    const downloads: string[] = [];
+    page.on('download', (d) => downloads.push(d.suggestedFilename()));
+    await page.getByRole('button', { name: 'إرسال PDF' }).click();
+    const bar = page.locator('.qv-progress');
+    await bar.waitFor();
+    await expect.poll(() => bar.locator('.qv-progress-count').innerText()).toMatch(/^\d+ من \d+$/);
+    expect(await bar.innerText()).toContain('تجهيز الصفحات');
+    await bar.getByRole('button', { name: 'إلغاء' }).click();
+    await bar.waitFor({ state: 'detached' });
+    await page.waitForTimeout(1500);
+    expect(downloads).toEqual([]);
+    expect(await page.locator('.qv-capture-holder').count()).toBe(0);
+    await expect.poll(() => page.getByRole('button', { name: 'إرسال PDF' }).isEnabled()).toBe(true);
+
+    // the whole of it: every row on a page, the header on each, the band after the last row
+    const [d] = await Promise.all([page.waitForEvent('download', { timeout: 120_000 }), page.getByRole('button', { name: 'إرسال PDF' }).click()]);
+    const file = path.join(OUT, 'statement-long.pdf');
+    await d.saveAs(file);
+    expect(d.suggestedFilename()).toBe('كشف حساب - محل الجملة.pdf');
+    const info = pdfInfo(file);
+    const rows = BULK + BULK + BULK / 4;
+    expect(info.pages).toBeGreaterThan(Math.floor(rows / 60));
+    expect(info.pages).toBeLessThan(Math.ceil(rows / 20));
+    expect(info.w / MM).toBeCloseTo(210, 0);
+    tool('qpdf', ['--check', file]);
+    tool('pdftoppm', ['-r', '60', '-png', '-f', '1', '-l', '1', file, path.join(SHOTS, 'statement-long-first')]);
+    tool('pdftoppm', ['-r', '60', '-png', '-f', String(info.pages), '-l', String(info.pages), file, path.join(SHOTS, 'statement-long-last')]);
     await page.close();
   });
 });

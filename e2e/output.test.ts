@@ -79,6 +79,8 @@ async function openPage(paper = { paper: 'A4', orient: 'portrait' }, extra: Reco
   await context.addInitScript(
     ([p, e]) => {
       localStorage.setItem('qv-print', p);
+      // the owner's summary would open over the mounted documents
+      localStorage.setItem('qv-dash-auto', '0');
       for (const [k, v] of Object.entries(JSON.parse(e) as Record<string, string>)) localStorage.setItem(k, v);
     },
     [JSON.stringify(paper), JSON.stringify(extra)],
@@ -502,12 +504,16 @@ describe('statement-type documents', () => {
     const p = await openPage();
     await stubPrint(p);
     await mount(p, statementCard(90));
-    await p.waitForFunction(() => document.body.classList.contains('qv-p99-ready'), undefined, { timeout: 15_000 });
-    const count = await p.locator('#qv-stmt99-host .qv-p99-page').count();
-    expect(count).toBeGreaterThanOrEqual(2);
+    // Nothing is built before a print is asked for.
+    await p.waitForTimeout(1500);
+    expect(await p.locator('#qv-stmt99-host').count()).toBe(0);
     const file = path.join(OUT, 'raster.pdf');
     const before = await p.title();
     await p.evaluate(() => (window as unknown as { __qv81: { rasterPrint: () => Promise<void> } }).__qv81.rasterPrint());
+    const count = await p.locator('#qv-stmt99-host .qv-p99-page').count();
+    expect(count).toBeGreaterThanOrEqual(2);
+    // The host waits off screen without widening the page.
+    expect(await p.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth)).toBeLessThanOrEqual(0);
     expect(await p.title()).toBe('كشف حساب - مخزن الشرق');
     await p.waitForTimeout(100); // the print itself starts 40 ms later
     expect(await prints(p)).toBe(1);
@@ -618,8 +624,12 @@ describe('print root', () => {
   it('flows a multi-page slip over several A5 pages at its natural size, without the statement beside it', async () => {
     const p = await openPage({ paper: 'A5', orient: 'portrait' });
     await mount(p, statementCard(30, 'كشف مرتبات مارس'));
-    await mount(p, slip(60));
+    // the sheet was printed once: its page images wait on the page
+    await stubPrint(p);
+    await p.evaluate(() => (window as unknown as { __qv81: { rasterPrint: () => Promise<void> } }).__qv81.rasterPrint());
     await p.waitForFunction(() => document.body.classList.contains('qv-p99-ready'), undefined, { timeout: 15_000 });
+    await p.waitForTimeout(100);
+    await mount(p, slip(60));
     const file = await printNow(p, '#slip', true);
     const info = pdfInfo(file);
     expect(info.pages).toBeGreaterThanOrEqual(2);

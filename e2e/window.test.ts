@@ -88,6 +88,39 @@ describe.skipIf(!display)('the window', () => {
     expect(host.log()).toMatch(/^\S+ START v99\.0\.4-lite data=\S+ url=http:\/\/127\.0\.0\.1:\d+\/\n\S+ WINDOW-CLOSED\n$/);
   });
 
+  test('a page stuck in a script does not outlive the host: its web process ends with it', async () => {
+    const home = newHome();
+    prepareRoot(home, { state: DOC });
+    const w = await drive(home);
+    await waitForPage(w.run);
+    const children = (pid: number): number[] => {
+      try {
+        return readdirSync(`/proc/${pid}/task`).flatMap((t) =>
+          readFileSync(`/proc/${pid}/task/${t}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number),
+        );
+      } catch {
+        return [];
+      }
+    };
+    const named = (pid: number) => {
+      try {
+        return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      } catch {
+        return '';
+      }
+    };
+    const alive = (pid: number) => named(pid) !== '';
+    const web = children(w.program).filter((p) => named(p).startsWith('WebKitWebProces'));
+    expect(web.length).toBeGreaterThan(0);
+    // the page never gives its thread back
+    await w.run('setTimeout(() => { for (;;) {} }, 50); return true;');
+    await sleep(300);
+    process.kill(w.program, 'SIGTERM');
+    await waitFor(() => !alive(w.program), 20_000);
+    await waitFor(() => web.every((p) => !alive(p)), 10_000);
+    expect(readLog(dataRoot(home))).toContain('WINDOW-CLOSED');
+  });
+
   // WebKitWebDriver starts the program with --automation and lets the test write the storage key.
   test('a document stored 100 ms before the close request reaches the state file', async () => {
     const home = newHome();

@@ -12,7 +12,19 @@ import type { Up } from '../data/screen';
 import { PRODUCT_LOGO, SignIn } from './SignIn';
 import { DEPLOYMENT, hostFactory, SESSION_KEY, type Store } from '../data/store';
 import { useStore, useStoreApi } from '../ui/useStore';
-import { DOC_HOOKS, FRAME_SLOTS, TAB_SCREENS, type FrameProps } from './tabs';
+import { DOC_HOOKS, FRAME_SLOTS, PANEL_TABS, TAB_SCREENS, type FrameProps } from './tabs';
+
+/** The summary opens by itself only once per page load. */
+let openedOnStart = false;
+const NO_PANELS: typeof PANEL_TABS = [];
+/** This device asked the summary not to open by itself ("qv-dash-auto" = "0"). */
+function summaryStaysClosed(): boolean {
+  try {
+    return localStorage.getItem('qv-dash-auto') === '0';
+  } catch {
+    return false;
+  }
+}
 import { UndoBar } from './UndoBar';
 import { onOpenTab } from '../ui/openTab';
 import type { FactoryDoc } from '../data/types';
@@ -206,6 +218,17 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
   const [picked, setPicked] = useState('');
   useEffect(() => onOpenTab((t) => setPicked(t)), []);
   const tab = tabs.includes(picked) ? picked : tabs[0];
+  const panels = st.role === 'owner' && group ? PANEL_TABS : NO_PANELS;
+  const [panel, setPanel] = useState<string | null>(null);
+  // The summary opens by itself once per page load, after the main screen's first frame.
+  useEffect(() => {
+    const first = panels.find((p) => p.opensOnStart);
+    if (!first || openedOnStart || summaryStaysClosed()) return;
+    openedOnStart = true;
+    const t = setTimeout(() => setPanel(first.label), 0);
+    return () => clearTimeout(t);
+  }, [panels]);
+  const Panel = panels.find((p) => p.label === panel)?.Panel;
   const Screen = tab ? TAB_SCREENS[tab] : undefined;
   const up = store.up;
   const frame: FrameProps = { doc, up, role: st.role, user: st.user };
@@ -281,13 +304,36 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
       )}
       <UndoBar />
       <nav className="qv-tabs" role="tablist">
+        {panels.map((p) => (
+          <button key={p.label} type="button" role="tab" aria-selected={panel === p.label} className={panel === p.label ? 'qv-tab qv-on' : 'qv-tab'} onClick={() => setPanel(panel === p.label ? null : p.label)}>
+            {p.label}
+          </button>
+        ))}
         {tabs.map((t) => (
-          <button key={t} type="button" role="tab" aria-selected={t === tab} className={t === tab ? 'qv-tab qv-on' : 'qv-tab'} onClick={() => setPicked(t)}>
+          <button
+            key={t}
+            type="button"
+            role="tab"
+            aria-selected={!Panel && t === tab}
+            className={!Panel && t === tab ? 'qv-tab qv-on' : 'qv-tab'}
+            onClick={() => {
+              setPanel(null);
+              setPicked(t);
+            }}
+          >
             {t}
           </button>
         ))}
       </nav>
-      <main className={st.role === 'viewer' ? 'qv-panel qv-ro' : 'qv-panel'} data-section={tab} role="tabpanel">
+      <div className="qv-panel-wrap">
+      {Panel && (
+        <div className="qv-panel-over" role="region">
+          <Suspense fallback={<div className="qv-loading">…</div>}>
+            <Panel {...frame} />
+          </Suspense>
+        </div>
+      )}
+      <main className={(st.role === 'viewer' ? 'app-shell qv-panel qv-ro' : 'app-shell qv-panel') + (Panel ? ' qv-panel-hidden' : '')} data-section={tab} role="tabpanel">
         {st.role === 'owner' && tab && isSizedSection(tab) && <SectionSizesButton key={tab} doc={doc} up={up} section={tab} />}
         {st.switching ? (
           <div className="qv-loading">جاري تحميل المصنع...</div>
@@ -299,6 +345,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
           )
         )}
       </main>
+      </div>
       {!group && (
         <div className="qv-foot-out">
           <SignOutButton />

@@ -17,6 +17,7 @@ import { applyOrnament } from '../settings/layers';
 import { applySectionSizes } from '../settings/sectionApply';
 import { TickerBar } from '../settings/Ticker';
 import { PaletteButton } from '../settings/PaletteButton';
+import { LanguageSlot } from '../settings/LanguageSlot';
 import { derivedPurchaseItems } from '../purchases/purchaseItems';
 import { CUSTOMER_SLOTS } from '../sales/customerSlots';
 
@@ -48,6 +49,21 @@ export const TAB_SCREENS: Readonly<Record<string, Screen>> = {
   'العاملين': screen(() => import('../payroll/WorkersTab'), 'WorkersTab'),
 };
 
+/**
+ * Tabs that open a panel over the page instead of a screen (the owner's summary): first in the
+ * tab row, shown to the owner of the factory group only; the page under them stays mounted.
+ */
+export interface PanelTab {
+  label: string;
+  Panel: ComponentType<FrameProps> | LazyExoticComponent<ComponentType<FrameProps>>;
+  /** opens by itself once per page load when the main screen first shows */
+  opensOnStart: boolean;
+}
+
+export const PANEL_TABS: readonly PanelTab[] = [
+  { label: 'ملخص الأداء', Panel: lazy(async () => ({ default: (await import('../treasury/Dashboard')).DashboardOverlay })), opensOnStart: true },
+];
+
 /** Everything the frame hands to its slots. */
 export interface FrameProps extends ScreenProps {
   role: string;
@@ -66,7 +82,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder, aging: OverdueBox };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder, aging: OverdueBox, languageButton: LanguageSlot };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {

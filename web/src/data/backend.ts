@@ -1,7 +1,7 @@
 // The backend client: token sign-in, the three tables and the remote procedures, all through
 // fetch. In the desktop program the local backend answers these requests inside the page.
 import { BACKEND_KEY, BACKEND_URL } from './backend-config';
-import { forgetBody, stateBody } from './state-body';
+import { forgetBody, stateBodySoon } from './state-body';
 
 export interface TokenAnswer {
   access_token: string;
@@ -132,7 +132,7 @@ export function createBackend(opts: BackendOptions = {}): Backend {
     },
 
     async writeDoc(tok, fid, data, version) {
-      const payload = stateBody(data, version + 1);
+      const payload = await stateBodySoon(data, version + 1);
       let res: Response;
       try {
         res = await doFetch(`${base}/rest/v1/app_state?id=eq.${fid}&version=eq.${version}`, {

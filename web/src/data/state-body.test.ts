@@ -1,5 +1,7 @@
-import { describe, expect, it } from 'vitest';
-import { forgetBody, madeDataText, stateBody } from './state-body';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { forgetBody, forgetTexts, madeDataText, stateBody, stateBodySoon } from './state-body';
+
+beforeEach(() => forgetTexts());
 
 describe('the body of a document write', () => {
   it.each([
@@ -10,8 +12,10 @@ describe('the body of a document write', () => {
     ['nothing', undefined, 2],
     ['a text', 'doc', 2],
     ['a version that is not a number', { next: 1 }, NaN],
-  ])('is JSON.stringify({ data, version }) for %s', (_what, data, version) => {
+  ])('is JSON.stringify({ data, version }) for %s', async (_what, data, version) => {
     expect(stateBody(data, version)).toBe(JSON.stringify({ data, version }));
+    forgetTexts();
+    expect(await stateBodySoon(data, version)).toBe(JSON.stringify({ data, version }));
   });
 
   it('hands the document text only for the very body made, until it is let go', () => {

@@ -10,6 +10,8 @@ import { cleanFileName, invoiceFileName, statementFileName } from './names';
 import { chatAddress, waNumber } from './phone';
 import { PDF_CREATOR } from './settings';
 import { eachPage, hasRowSource, OutputCancelled, type PageProgress } from './pager';
+import { PagedPdf } from './pdfpages';
+import { flatePng, type FlatePng } from './pngflate';
 import { DOC_PROPORTION } from './slice';
 import { hostReports, openDownloads, openedOutside, saveFile, SAVE_FAILED, type SaveOutcome } from './save';
 import { showToast, type ToastPart } from './toast';
@@ -182,28 +184,44 @@ export interface ExportOptions {
   onProgress?: (p: PageProgress) => void;
 }
 
-const pngUrl = (canvas: HTMLCanvasElement): string => canvas.toDataURL('image/png');
+const pngBytes = (canvas: HTMLCanvasElement): Promise<Uint8Array> =>
+  new Promise((resolve, reject) =>
+    canvas.toBlob((b) => (b ? b.arrayBuffer().then((x) => resolve(new Uint8Array(x)), reject) : reject(new Error('canvas'))), 'image/png'),
+  );
+
+/** A canvas's pixels as the stream a PNG would hold: RGB rows, each after a filter byte 0. */
+async function rgbStream(canvas: HTMLCanvasElement): Promise<FlatePng> {
+  const { width, height } = canvas;
+  const px = canvas.getContext('2d')!.getImageData(0, 0, width, height).data;
+  const raw = new Uint8Array(height * (width * 3 + 1));
+  let o = 0;
+  for (let y = 0, i = 0; y < height; y++) {
+    raw[o++] = 0;
+    for (let x = 0; x < width; x++, i += 4) {
+      raw[o++] = px[i];
+      raw[o++] = px[i + 1];
+      raw[o++] = px[i + 2];
+    }
+  }
+  const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
+  return { width, height, data: new Uint8Array(await new Response(stream).arrayBuffer()) };
+}
 
 /**
- * The PDF of a document whose rows come from a source, one page at a time: each page image goes
- * into the PDF as soon as it is made, so only one is ever held.
+ * The PDF of a document whose rows come from a source, one page at a time: each page's PNG is
+ * encoded by the browser off the page's thread and its image data placed as it is, and each
+ * page is written out before the next is made, so only one is ever held.
  */
 async function pagedPdf(doc: HTMLElement, name: string, opts: ExportOptions): Promise<Blob> {
   const paper = readPaperSetting().paper;
-  const JsPdf = jsPdf();
-  let pdf: JsPdfDoc | null = null;
+  const pdf = new PagedPdf();
   // Pages of a cut are all of one size, so each page's own fit is the fit of them all.
-  await eachPage(doc, { proportion: DOC_PROPORTION, signal: opts.signal, onProgress: opts.onProgress }, (canvas) => {
+  await eachPage(doc, { proportion: DOC_PROPORTION, signal: opts.signal, onProgress: opts.onProgress }, async (canvas) => {
     const lay = exportLayout([{ w: canvas.width, h: canvas.height }], paper);
-    if (!pdf) pdf = new JsPdf({ unit: 'mm', format: [lay.pageW, lay.pageH], orientation: 'portrait', compress: true });
-    else pdf.addPage([lay.pageW, lay.pageH], 'portrait');
-    const p = lay.pages[0];
-    pdf.addImage(pngUrl(canvas), 'PNG', p.x, p.y, p.w, p.h, undefined, 'FAST');
+    const img = flatePng(await pngBytes(canvas)) ?? (await rgbStream(canvas));
+    pdf.addPage(img, { pageW: lay.pageW, pageH: lay.pageH, ...lay.pages[0] });
   });
-  const done = pdf as JsPdfDoc | null;
-  if (!done) throw new Error('no pages');
-  if (name) done.setProperties({ title: name, subject: name, creator: PDF_CREATOR });
-  return done.output('blob');
+  return pdf.finish(name ? { title: name, subject: name, creator: PDF_CREATOR } : { creator: PDF_CREATOR });
 }
 
 /**

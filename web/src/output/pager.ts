@@ -10,6 +10,7 @@ import { exportTypography, makeHolder, statementDoc, DOC_WIDTH, notNoPrint } fro
 import { StyleLog, isStatement, sleep } from './dom';
 import { htmlToImage, loadLibs } from './libs';
 import { rowSource, type RowSource } from './rows';
+import { paintable, paintRows } from './rowpaint';
 import { PIXEL_RATIO } from './slice';
 
 /** The user stopped the output; nothing is delivered. */
@@ -98,6 +99,7 @@ export async function eachPage(
     const body = document.createElement('tbody');
     table.appendChild(body);
     const after = following(table, clone);
+    for (const el of after) el.style.setProperty('visibility', 'visible', 'important');
     await sleep(60);
     check(opts.signal);
 
@@ -118,9 +120,13 @@ export async function eachPage(
     const l = Math.round(s * opts.proportion);
     const h = conv(headB);
 
-    const render = async (heightCss: number, withRest: boolean): Promise<HTMLCanvasElement> => {
-      for (const el of after) el.style.setProperty('visibility', withRest ? 'visible' : 'hidden', 'important');
-      return lib.toCanvas(clone, {
+    // The header band and what follows the table are the same on every page: drawn once, from
+    // the copy without rows.
+    const base = await lib.toCanvas(clone, shot(emptyHeight));
+    check(opts.signal);
+
+    function shot(heightCss: number) {
+      return {
         pixelRatio: PIXEL_RATIO,
         backgroundColor: '#ffffff',
         cacheBust: true,
@@ -129,7 +135,41 @@ export async function eachPage(
         style: { margin: '0', width: `${width}px`, maxWidth: 'none', height: `${heightCss}px`, boxSizing: 'border-box' },
         filter: notNoPrint,
         ...(fontEmbedCSS !== undefined ? { fontEmbedCSS } : {}),
-      });
+      };
+    }
+
+    /** One page: the header band, this page's rows, and the rest when it belongs here. */
+    const render = async (heightCss: number, withRest: boolean): Promise<HTMLCanvasElement> => {
+      const rows = [...body.rows];
+      const pageH = Math.round(heightCss * PIXEL_RATIO);
+      if (!paintable(rows)) {
+        // Rows holding more than text take the long way through a capture of the page.
+        for (const el of after) el.style.setProperty('visibility', withRest ? 'visible' : 'hidden', 'important');
+        const c = await lib.toCanvas(clone, shot(heightCss));
+        for (const el of after) el.style.removeProperty('visibility');
+        return c;
+      }
+      const canvas = document.createElement('canvas');
+      canvas.width = s;
+      canvas.height = pageH;
+      const ctx = canvas.getContext('2d', { alpha: false });
+      if (!ctx) throw new Error('canvas');
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(0, 0, s, pageH);
+      ctx.drawImage(base, 0, 0, s, h, 0, 0, s, h);
+      const box = clone.getBoundingClientRect();
+      const lastBottom = rows.length ? rows[rows.length - 1].getBoundingClientRect().bottom - box.top : headB;
+      ctx.save();
+      ctx.scale(PIXEL_RATIO, PIXEL_RATIO);
+      paintRows(ctx, rows, box.left, box.top);
+      ctx.restore();
+      if (withRest) {
+        const restH = base.height - h;
+        const y = conv(lastBottom);
+        const fits = Math.min(restH, pageH - y);
+        if (fits > 0) ctx.drawImage(base, 0, h, s, fits, 0, y, s, fits);
+      }
+      return canvas;
     };
 
     let next = 0;

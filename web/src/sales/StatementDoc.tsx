@@ -172,7 +172,7 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
 
   // Only the rows near the view are drawn; print and export take every row from the source.
   const lines = view.lines;
-  const win = useMeasuredRowWindow(lines.length, bodyRef);
+  const win = useMeasuredRowWindow(lines.length, bodyRef, fit?.table);
   useLayoutEffect(() => {
     const el = docRef.current;
     if (!el) return;
@@ -276,7 +276,9 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
           <thead>
             <tr>
               {COLUMN_TITLES.map((t) => (
-                <th key={t}>{t}</th>
+                <th key={t} data-col={t}>
+                {t}
+              </th>
               ))}
             </tr>
           </thead>

@@ -6,6 +6,7 @@ import { GeneralSettings } from './GeneralSettings';
 import { EntryScreen } from './EntryScreen';
 import { InvoiceLookScreen } from './InvoiceLookScreen';
 import { TickerScreen } from './Ticker';
+import { DashboardCardsScreen } from '../treasury/Dashboard';
 import { BackupScreen } from '../backup/BackupScreen';
 import { ImportCard } from '../spreadsheets/ImportCard';
 
@@ -29,6 +30,7 @@ export const SETTINGS_SCREENS: Readonly<Partial<Record<(typeof SETTINGS_ORDER)[n
   'استيراد من إكسيل': ImportCard,
   'الشاشة الافتتاحية': EntryScreen,
   'شكل الفاتورة': InvoiceLookScreen,
+  'بطاقات لوحة التحكم': DashboardCardsScreen,
 };
 
 export function SettingsTab(props: ScreenProps) {

@@ -51,27 +51,33 @@ const GUESS = 22;
  * Drawn rows carry `data-row`; the body holds them between two spacers of `above` and `below`.
  * Positions are read in screen space (zoom included), spacer heights are layout pixels.
  */
-export function useMeasuredRowWindow(count: number, body: RefObject<HTMLElement | null>, first0 = INITIAL): MeasuredWindow {
-  const [win, setWin] = useState({ first: 0, last: Math.min(count, first0), row: GUESS });
+export function useMeasuredRowWindow(count: number, body: RefObject<HTMLElement | null>, layoutKey: unknown = null): MeasuredWindow {
+  const [win, setWin] = useState({ first: 0, last: Math.min(count, INITIAL), row: GUESS });
   const measure = useCallback(() => {
     const el = body.current;
     if (!el) return;
     const drawn = el.querySelectorAll<HTMLElement>('tr[data-row]');
-    let row = GUESS;
-    let screenRow = GUESS;
+    let layout = 0;
+    let scale = 1;
     if (drawn.length) {
       const a = drawn[0];
       const b = drawn[drawn.length - 1];
-      const layout = (b.offsetTop + b.offsetHeight - a.offsetTop) / drawn.length;
+      layout = (b.offsetTop + b.offsetHeight - a.offsetTop) / drawn.length;
       const screen = (b.getBoundingClientRect().bottom - a.getBoundingClientRect().top) / drawn.length;
-      if (layout > 0) row = layout;
-      if (screen > 0) screenRow = screen;
+      if (layout > 0 && screen > 0) scale = screen / layout;
     }
     const top = el.getBoundingClientRect().top;
     const height = window.innerHeight || 800;
-    const first = Math.max(0, Math.min(count, Math.floor(-top / screenRow) - OVERSCAN));
-    const last = Math.min(count, Math.max(first, Math.ceil((height - top) / screenRow) + OVERSCAN));
-    setWin((w) => (w.first === first && w.last === last && Math.abs(w.row - row) < 0.01 ? w : { first, last, row }));
+    setWin((w) => {
+      // A height already measured stays unless it really changed (a new font size), so that
+      // rounding differences between windows cannot make the window chase itself.
+      const row = layout > 0 && (w.row === GUESS || Math.abs(w.row - layout) >= 0.1) ? layout : w.row;
+      // Positions map to rows with the very height the spacers are drawn with.
+      const screenRow = row * scale;
+      const first = Math.max(0, Math.min(count, Math.floor(-top / screenRow) - OVERSCAN));
+      const last = Math.min(count, Math.max(first, Math.ceil((height - top) / screenRow) + OVERSCAN));
+      return w.first === first && w.last === last && row === w.row ? w : { first, last, row };
+    });
   }, [body, count]);
   useLayoutEffect(() => {
     measure();
@@ -82,9 +88,16 @@ export function useMeasuredRowWindow(count: number, body: RefObject<HTMLElement 
       window.removeEventListener('resize', measure);
     };
   }, [measure]);
-  // The rows just drawn tell their real height (fonts, fitted size): measure after every draw;
-  // the comparison above ends it once nothing moves.
-  useLayoutEffect(measure);
+  // The rows just drawn tell their real height (fonts, fitted size): measured after a draw
+  // until the first measurement is in, then on scrolling, resizing and new rows.
+  const unmeasured = win.row === GUESS;
+  useLayoutEffect(() => {
+    if (unmeasured) measure();
+  });
+  // Rows of another size (the table's font was fitted again): measure them.
+  useLayoutEffect(() => {
+    measure();
+  }, [layoutKey, measure]);
   const first = Math.min(win.first, count);
   const last = Math.min(Math.max(win.last, first), count);
   return { first, last, above: first * win.row, below: (count - last) * win.row };
