@@ -68,8 +68,23 @@ const median = (xs) => {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const todayIn = (/** @type {string} */ zone) => new Intl.DateTimeFormat('en-CA', { timeZone: zone }).format(new Date());
 
-/** Starts the host on a data root and waits for its address line. @param {string} home */
-function startHost(home) {
+/**
+ * Starts the host on a data root; while other hosts on this machine hold every port of its range,
+ * tries again for up to two minutes. @param {string} home
+ */
+async function startHost(home) {
+  for (const end = Date.now() + 120_000; ; ) {
+    try {
+      return await startHostOnce(home);
+    } catch (e) {
+      if (Date.now() > end) throw e;
+      await sleep(1000 + Math.random() * 1000);
+    }
+  }
+}
+
+/** @param {string} home */
+function startHostOnce(home) {
   const proc = spawn(SERVE, [], {
     env: { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), TZ },
     stdio: ['ignore', 'pipe', 'pipe'],
