@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// ./dev bench [S|M|L|XL ...] [--runs N] [--no-host] [--profile] [--backup-due]
+// ./dev bench [S|M|L|XL ...] [--runs N] [--no-host] [--no-window] [--profile] [--backup-due]
 // (--backup-due: the factory was never backed up, so the start downloads a backup by itself)
 //
 // For each size: the synthetic factory as state.json in a temporary data root, the real host
@@ -15,6 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { collectionSizes, generateFactory } from './generate.mjs';
+import { benchWindow } from './window.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = path.resolve(HERE, '..');
@@ -41,6 +42,7 @@ const sizes = [];
 let runs = 5;
 let hostBench = true;
 let profile = false;
+let windowRoad = true;
 let backupDue = false;
 for (let i = 0; i < argv.length; i++) {
   const a = argv[i];
@@ -48,9 +50,10 @@ for (let i = 0; i < argv.length; i++) {
   else if (a === '--runs') runs = Math.max(1, Number(argv[++i]) || 5);
   else if (a === '--no-host') hostBench = false;
   else if (a === '--profile') profile = true;
+  else if (a === '--no-window') windowRoad = false;
   else if (a === '--backup-due') backupDue = true;
   else {
-    console.error('usage: ./dev bench [S|M|L|XL ...] [--runs N] [--no-host] [--profile] [--backup-due]');
+    console.error('usage: ./dev bench [S|M|L|XL ...] [--runs N] [--no-host] [--no-window] [--profile] [--backup-due]');
     process.exit(2);
   }
 }
@@ -1499,6 +1502,24 @@ async function main() {
     await browser.close();
   }
   if (results.length > 1) printGrowth(results);
+  // The real window on L: the figures a factory lives with.
+  /** @type {{ size: string, rows: any[] } | null} */
+  let windowResult = null;
+  if (windowRoad && sizes.includes('L')) {
+    console.error('L in the real window (WebKitGTK under Xvfb, through WebKitWebDriver)');
+    try {
+      const text = JSON.stringify(generateFactory({ size: 'L', end: todayIn(TZ) }));
+      windowResult = { size: 'L', ...(await benchWindow('L', text, path.dirname(SERVE), runs)) };
+      const w = Math.max(...windowResult.rows.map((x) => x.name.length));
+      const lines = ['\nL in the real window (zelvar, WebKitGTK):'];
+      for (const x of windowResult.rows) {
+        lines.push(x.ms === null ? `  ${x.name.padEnd(w)}  ${x.note ?? 'n/a'}` : `  ${x.name.padEnd(w)}  ${x.ms.toFixed(1).padStart(9)}  ${(x.ratio ?? NaN).toFixed(2).padStart(8)}${x.note ? '   ' + x.note : ''}`);
+      }
+      console.log(lines.join('\n'));
+    } catch (e) {
+      console.log(`\nL in the real window: n/a (${e instanceof Error ? e.message : String(e)})`);
+    }
+  }
   /** @type {{ name: string, ms: number, iterations: number }[] | null} */
   let host = null;
   if (hostBench) {
@@ -1526,7 +1547,7 @@ async function main() {
   const file = path.join(dir, `bench-${stamp}.json`);
   writeFileSync(file, JSON.stringify({
     when: new Date().toISOString(), runs, machine: { cpus: cpus().length, cpu: cpus()[0]?.model, memoryGB: totalmem() / 1e9 },
-    chromium: browser.version(), results, host,
+    chromium: browser.version(), results, host, window: windowResult,
   }, null, 2));
   console.log(`results: ${path.relative(process.cwd(), file)}`);
 }
