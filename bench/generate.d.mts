@@ -21,5 +21,15 @@ export type GeneratedFactory = FactoryDoc &
 export const SIZES: Record<Size, SizePlan>;
 export const DEFAULT_END: string;
 
-export function generateFactory(options?: { size?: Size; variant?: number; end?: string; backupDue?: boolean }): GeneratedFactory;
+export function generateFactory(options?: {
+  size?: Size;
+  variant?: number;
+  end?: string;
+  backupDue?: boolean;
+  /** the current month as the payroll shows it mid-month: a plan deducted this month, an advance, a half day, a salary paid by hand */
+  payrollMonth?: boolean;
+  /** many more returns, sales statements, stocktakings on most items and a full stocktaking log */
+  stockAndQuotes?: boolean;
+}): GeneratedFactory;
 export function collectionSizes(doc: Record<string, unknown>): Record<string, number>;
+export function importSheets(doc: Record<string, unknown>, rows?: number): { name: string; rows: string[][] }[];

@@ -146,9 +146,12 @@ const BED_SIZES = [[90, 190], [100, 200], [120, 200], [140, 200], [160, 200], [1
 
 /**
  * Builds the factory document.
- * @param {{ size?: Size, variant?: number, end?: string, backupDue?: boolean }} [options]
+ * @param {{ size?: Size, variant?: number, end?: string, backupDue?: boolean, payrollMonth?: boolean, stockAndQuotes?: boolean }} [options]
  *   size: S, M or L; variant: any integer (the same one gives the same document);
  *   end: the last day with movements, YYYY-MM-DD; backupDue: never backed up.
+ *   payrollMonth: the current month with a plan deducted in it, an advance, a half day and a hand-paid salary.
+ *   stockAndQuotes: many more returns, sales statements, stocktakings on most items and a full
+ *   stocktaking log.
  */
 export function generateFactory(options = {}) {
   const size = options.size ?? 'S';
@@ -889,10 +892,65 @@ export function generateFactory(options = {}) {
     if (d) cashbook.push({ id: newId(), date: dayText(endDay), kind: 'out', amount: 2000, note: 'دفعة من المرتب', cat: 'مرتبات', empId: d.rec.id, who: 'سامح' });
   }
 
+  /** @type {Rec[]} */ const quotes = [];
+  /** @type {Rec[]} */ const counts = [];
+  if (options.stockAndQuotes) {
+    // Years of returns, sales statements and stocktakings, added after everything else from a
+    // stream of their own, so the rest of the document stays as it is without the option.
+    const rx = makeRandom(Math.imul(variant | 0, 0x51ed27) ^ 0x5a17);
+    const rint = (/** @type {number} */ lo, /** @type {number} */ hi) => lo + Math.floor(rx() * (hi - lo + 1));
+    /** @template T @param {readonly T[]} arr @returns {T} */
+    const rpick = (arr) => arr[Math.floor(rx() * arr.length)];
+    const after = (/** @type {string} */ date) => dayText(Math.min(endDay, dayNumber(date) + rint(1, 60)));
+    const buyers = [...invoicesOf.entries()];
+    for (let k = Math.round(plan.invoices * 0.05); k > 0 && buyers.length; k--) {
+      const [custId, list] = rpick(buyers);
+      const inv = rpick(list);
+      const ln = /** @type {Parameters<typeof lineAmount>[0] & { dens: string, code?: string }} */ (rpick(/** @type {unknown[]} */ (inv.lines)));
+      const key = `${custId}|${ln.dens}`;
+      const left = (sold.get(key) ?? 0) - (returned.get(key) ?? 0);
+      const qty = Math.min(left, Math.max(1, Math.floor(ln.qty * rx() * 0.5)));
+      if (!(qty > 0)) continue;
+      returned.set(key, (returned.get(key) ?? 0) + qty);
+      const price = Math.round(lineAmount(ln) / ln.qty) || 1;
+      const ret = { id: newId(), kind: 'c', pid: custId, date: after(String(inv.date)), no: ++custRetNo, items: [{ name: ln.dens, qty, price }], amount: qty * price, note: '' };
+      rets.push(ret);
+      xst.push({ id: newId(), kind: 'customers', pid: custId, date: ret.date, text: `مرتجع عميل رقم ${ret.no}`, debit: 0, credit: ret.amount, ret: ret.id });
+    }
+    const sellers = [...purchasesOf.entries()];
+    for (let k = Math.round(plan.purchases * 0.1); k > 0 && sellers.length; k--) {
+      const [suppId, list] = rpick(sellers);
+      const p = rpick(list);
+      const it = /** @type {{ name: string, qty: number, price: number }} */ (rpick(/** @type {unknown[]} */ (p.items)));
+      const key = `${suppId}|${it.name}`;
+      const left = (bought.get(key) ?? 0) - (sentBack.get(key) ?? 0);
+      const qty = Math.min(left, Number.isInteger(it.qty) ? Math.max(1, Math.floor(it.qty * 0.1)) : roundTo(it.qty * 0.1, 3));
+      if (!(qty > 0)) continue;
+      sentBack.set(key, (sentBack.get(key) ?? 0) + qty);
+      const ret = { id: newId(), kind: 's', pid: suppId, date: after(String(p.date)), no: ++suppRetNo, items: [{ name: it.name, qty, price: it.price }], amount: roundTo(qty * it.price, 2), note: '' };
+      rets.push(ret);
+      xst.push({ id: newId(), kind: 'suppliers', pid: suppId, date: ret.date, text: `مرتجع مورد رقم ${ret.no}`, debit: 0, credit: ret.amount, ret: ret.id });
+    }
+    // quotations copy the lines of a sale, numbered in date order
+    const drafts = [];
+    for (let k = Math.round(plan.invoices * 0.075); k > 0 && invoices.length; k--) {
+      const inv = rpick(invoices);
+      drafts.push({ custId: inv.custId, date: dayText(Math.max(startDay, dayNumber(String(inv.date)) - rint(0, 20))), lines: inv.lines, disc: inv.disc ?? 0, vat: !!inv.vat, transport: inv.transport ?? 0 });
+    }
+    drafts.sort((x, y) => (x.date < y.date ? -1 : x.date > y.date ? 1 : 0));
+    drafts.forEach((q, i) => quotes.push({ id: newId(), no: i + 1, ...q, cash: false, prev: 0, down: 0, note: '' }));
+    // most items counted at a point late in the period, sales and purchases going on after it;
+    // the log holds its thirty entries
+    const point = invoices[Math.floor(invoices.length * 0.85)]?.id ?? next;
+    for (const t of types) if (rx() < 0.9) Object.assign(t, { qty: rint(0, 400), qid: point });
+    for (let k = 0; k < 30; k++) counts.push({ id: newId(), date: dayText(endDay - (29 - k) * 7), cat: k % 5 ? -1 : 0, n: rint(5, types.length) });
+  }
+
   return {
     ...doc,
     categories, types, customers, suppliers, invoices, receipts, purchases, payouts, cashbook,
     rets, xst, mdisc, employees, attendance, advances, advplan, advded,
+    ...(options.stockAndQuotes ? { quotes, counts } : {}),
     next,
   };
 }
@@ -935,3 +993,39 @@ function main() {
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();
+
+/**
+ * Sheets a factory would bring to the import, drawn from a generated document: new customers,
+ * new items, cash rows naming existing customers and suppliers, and statement rows; `rows` in
+ * all, shared out over the four sheets. Each sheet is a header row and text rows.
+ * @param {any} doc a generated factory
+ * @param {number} [rows]
+ * @returns {{ name: string, rows: string[][] }[]}
+ */
+export function importSheets(doc, rows = 10000) {
+  const rnd = makeRandom(0x1f2e3d ^ rows);
+  const quarter = Math.floor(rows / 4);
+  const day = (i) => dayText(dayNumber(DEFAULT_END) - (i % 700));
+  const customers = [['الاسم', 'التليفون', 'الرصيد']];
+  for (let i = 0; i < quarter; i++) customers.push([`عميل مستورد ${i + 1}`, `010${String(10000000 + i).slice(-8)}`, String(Math.round(rnd() * 20000) - 5000)]);
+  const items = [['الاسم', 'القسم', 'الوحدة', 'سعر البيع', 'سعر الشراء', 'الكمية الحالية', 'الكود']];
+  for (let i = 0; i < quarter; i++) items.push([`صنف مستورد ${i + 1}`, '', i % 2 ? 'قطعة' : 'متر مكعب', String(100 + (i % 900)), String(80 + (i % 700)), String(i % 30), '']);
+  const cash = [['التاريخ', 'النوع', 'المبلغ', 'العميل', 'المورد', 'التصنيف', 'البيان']];
+  for (let i = 0; i < quarter; i++) {
+    const receipt = i % 3 !== 0;
+    const c = doc.customers[i % doc.customers.length];
+    const s = doc.suppliers[i % doc.suppliers.length];
+    cash.push([day(i), receipt ? 'قبض' : 'صرف', String(50 + (i % 5000)), receipt ? String(c.name) : '', receipt ? '' : String(s.name), receipt ? '' : 'مورد', `حركة مستوردة ${i + 1}`]);
+  }
+  const stmt = [['الاسم', 'النوع', 'التاريخ', 'البيان', 'مدين', 'دائن']];
+  for (let i = 0; i < rows - 3 * quarter; i++) {
+    const c = doc.customers[(i * 7) % doc.customers.length];
+    stmt.push([String(c.name), 'عميل', day(i), `رصيد قديم ${i + 1}`, i % 2 ? String(100 + i) : '0', i % 2 ? '0' : String(100 + i)]);
+  }
+  return [
+    { name: 'العملاء', rows: customers },
+    { name: 'الأصناف', rows: items },
+    { name: 'الخزنة', rows: cash },
+    { name: 'كشف حساب', rows: stmt },
+  ];
+}

@@ -14,7 +14,8 @@ import { cpus, tmpdir, totalmem } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { collectionSizes, generateFactory } from './generate.mjs';
+import { collectionSizes, generateFactory, importSheets } from './generate.mjs';
+import { execFileSync } from 'node:child_process';
 import { benchWindow } from './window.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -334,7 +335,7 @@ async function heap(cdp) {
  */
 async function benchSize(browser, size) {
   const end = todayIn(TZ);
-  const doc = generateFactory({ size, end, payrollMonth: true, backupDue });
+  const doc = generateFactory({ size, end, payrollMonth: true, backupDue, stockAndQuotes: true });
   const text = JSON.stringify(doc);
   const home = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-'));
   const root = path.join(home, '.config', 'Zelvar');
@@ -480,6 +481,11 @@ async function benchSize(browser, size) {
     for (const [name, xs, note] of await supplierRows(page, doc, runs)) add(name, xs, note);
     await sample();
 
+    // Customer returns and sales statements: opening each, choosing a party and an item on the
+    // return form, and a keystroke in its quantity.
+    for (const [name, xs, note] of await returnRows(page, doc, runs)) add(name, xs, note);
+    await sample();
+
     // The stock tab: one keystroke in a count box.
     add('stock: count keystroke', ...(await stockKeystroke(page, runs)));
     if (tabs.length) await page.evaluate((l) => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind(l).click()), tabs[0]);
@@ -488,6 +494,11 @@ async function benchSize(browser, size) {
     // The treasury: a search keystroke, a method, custodian and date change, scrolling to the
     // oldest row, a saved movement, and a custodian rename from the settings card.
     for (const [name, xs, note] of await treasuryRows(page, runs)) add(name, xs, note);
+    await sample();
+
+    // The spreadsheet import: a 10,000-row LibreOffice workbook and a CSV, picked to preview,
+    // and one confirm (undone after each run).
+    for (const [name, xs, note] of await importRows(page, doc, runs)) add(name, xs, note);
     await sample();
 
     // One edit through `up`: the call itself, the screen settling after it, and its script time.
@@ -930,6 +941,69 @@ async function stockKeystroke(page, n) {
   return [xs.length ? xs : null, xs.length ? undefined : 'n/a (no count box)'];
 }
 
+/**
+ * @param {import('playwright-core').Page} page
+ * @param {any} doc
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function returnRows(page, doc, n) {
+  /** @param {string} label @param {string} [scope] */
+  const press = (label, scope) =>
+    page.evaluate(([l, sc]) => {
+      const w = /** @type {any} */ (window);
+      const el = w.__benchFind(l, sc ? document.querySelector(sc) ?? undefined : undefined);
+      return el ? /** @type {Promise<Settle>} */ (w.__benchSettle(() => el.click())) : null;
+    }, [label, scope ?? '']);
+  /** @param {string} sel @param {string} value */
+  const choose = (sel, value) =>
+    page.evaluate(([q, v]) => {
+      const w = /** @type {any} */ (window);
+      const el = /** @type {HTMLSelectElement | null} */ (document.querySelector(q));
+      if (!el) return null;
+      return /** @type {Promise<Settle>} */ (w.__benchSettle(() => {
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value')?.set?.call(el, v);
+        el.dispatchEvent(new Event('change', { bubbles: true }));
+      }));
+    }, [sel, value]);
+  /** @type {[string, number[] | null, string?][]} */
+  const rows = [];
+  if (!(await press('العملاء'))) return [['open مرتجع عميل', null, 'n/a (no customers tab)']];
+  for (const label of ['مرتجع عميل', 'بيان بيع']) {
+    const xs = [];
+    for (let i = 0; i < n; i++) {
+      await press('إضافة عميل', '.qv-s-subs');
+      const r = await press(label, '.qv-s-subs');
+      if (!r) break;
+      xs.push(r.settle);
+    }
+    rows.push([`open ${label}`, xs.length ? xs : null, xs.length ? undefined : 'n/a (no such sub-screen)']);
+  }
+  await press('مرتجع عميل', '.qv-s-subs');
+  const counts = new Map();
+  for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);
+  const [bigId] = [...counts.entries()].sort((a, b) => b[1] - a[1])[0] ?? [];
+  const parties = [], picks = [], keys = [];
+  for (let i = 0; i < n; i++) {
+    const r = await choose('select[aria-label="اختر العميل"]', String(i % 2 ? doc.customers[0].id : bigId));
+    if (!r) break;
+    parties.push(r.settle);
+    const it = await choose('[data-line="0"] select[aria-label="الصنف"]', String(doc.types[i % doc.types.length].id));
+    if (it) picks.push(it.settle);
+    const q = await page.evaluate((v) => {
+      const w = /** @type {any} */ (window);
+      const box = document.querySelector('[data-line="0"] input[aria-label="الكمية"]');
+      return box ? w.__benchSettle(() => w.__benchType(box, v)) : null;
+    }, String(i + 1));
+    if (q) keys.push(q.settle);
+  }
+  rows.push(['return: choose a customer', parties.length ? parties : null]);
+  rows.push(['return: choose an item', picks.length ? picks : null]);
+  rows.push(['return: quantity keystroke', keys.length ? keys : null]);
+  await press('إضافة عميل', '.qv-s-subs');
+  return rows;
+}
+
 async function payrollRows(page, cdp, n) {
   const names = ['payroll: change period (month buttons)', 'payroll: time edit, script', 'payroll: advance, script', 'payroll: salary box, script'];
   const none = (/** @type {string} */ why) => names.map((name) => /** @type {[string, null, string]} */ ([name, null, why]));
@@ -1247,6 +1321,114 @@ async function treasuryRows(page, n) {
   await page.evaluate(() => /** @type {any} */ (window).__benchFind('العملاء')?.click());
   await sleep(300);
   return rows;
+}
+
+/**
+ * A workbook of the import sheets as LibreOffice saves it (through a flat ODS and soffice), and
+ * the cash sheet alone as CSV.
+ * @param {any} doc
+ * @returns {{ xlsx: Buffer, csv: Buffer } | null}
+ */
+function importFiles(doc) {
+  const sheets = importSheets(doc, 10000);
+  const esc = (/** @type {string} */ t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+  const cell = (/** @type {string} */ t) =>
+    /^-?\d+(\.\d+)?$/.test(t) && !/^0\d/.test(t)
+      ? `<table:table-cell office:value-type="float" office:value="${t}"><text:p>${t}</text:p></table:table-cell>`
+      : `<table:table-cell office:value-type="string"><text:p>${esc(t)}</text:p></table:table-cell>`;
+  const body = sheets.map((s) => `<table:table table:name="${esc(s.name)}">${s.rows.map((r) => `<table:table-row>${r.map(cell).join('')}</table:table-row>`).join('')}</table:table>`).join('');
+  const fods = `<?xml version="1.0" encoding="UTF-8"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet>${body}</office:spreadsheet></office:body></office:document>`;
+  const dir = mkdtempSync(path.join(tmpdir(), 'zelvar-bench-import-'));
+  try {
+    writeFileSync(path.join(dir, 'import.fods'), fods);
+    execFileSync('soffice', ['-env:UserInstallation=file://' + path.join(dir, 'profile'), '--headless', '--convert-to', 'xlsx', '--outdir', dir, path.join(dir, 'import.fods')], { stdio: 'ignore', timeout: 300_000 });
+    const cash = sheets.find((s) => s.name === 'الخزنة');
+    const csv = Buffer.from((cash?.rows ?? []).map((r) => r.map((c) => (/[",\n]/.test(c) ? '"' + c.replace(/"/g, '""') + '"' : c)).join(',')).join('\n'));
+    return { xlsx: readFileSync(path.join(dir, 'import.xlsx')), csv };
+  } catch (e) {
+    console.error(`  note: no LibreOffice workbook for the import (${e instanceof Error ? e.message.split('\n')[0] : e})`);
+    return null;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/**
+ * Pick → preview (until the preview is drawn), and confirm's change (the press until the result
+ * line), for the LibreOffice workbook; pick → preview for the CSV.
+ * @param {import('playwright-core').Page} page
+ * @param {any} doc
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?][]>}
+ */
+async function importRows(page, doc, n) {
+  const names = ['import: pick → preview (10,000-row LibreOffice xlsx)', 'import: confirm (10,000 rows)', 'import: pick → preview (2,500-row CSV)'];
+  const files = importFiles(doc);
+  if (!files) return names.map((x) => [x, null, 'n/a (no LibreOffice)']);
+  const there = await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    w.__benchFind('الإعدادات')?.click();
+    return new Promise((r) => setTimeout(() => {
+      const tab = w.__benchFind('استيراد من إكسيل');
+      tab?.click();
+      setTimeout(() => r(!!document.querySelector('.qv-im input[type="file"]')), 300);
+    }, 300));
+  });
+  if (!there) return names.map((x) => [x, null, 'n/a (no import card)']);
+  await page.evaluate(([a, b]) => {
+    const w = /** @type {any} */ (window);
+    const bytes = (/** @type {string} */ t) => Uint8Array.from(atob(t), (c) => c.charCodeAt(0));
+    w.__benchFiles = { xlsx: bytes(a), csv: bytes(b) };
+    /** Picks a file and resolves with the time until the preview (or a message) is drawn. */
+    w.__benchPick = (/** @type {'xlsx'|'csv'} */ kind) =>
+      new Promise((resolve) => {
+        const input = /** @type {HTMLInputElement} */ (document.querySelector('.qv-im input[type="file"]'));
+        const dt = new DataTransfer();
+        dt.items.add(new File([w.__benchFiles[kind]], kind === 'xlsx' ? 'استيراد.xlsx' : 'الخزنة.csv'));
+        const t0 = performance.now();
+        const mo = new MutationObserver(() => {
+          if (document.querySelector('.qv-im-preview, .qv-im .qv-msg-bad')) {
+            mo.disconnect();
+            requestAnimationFrame(() => resolve({ ms: performance.now() - t0, ok: !!document.querySelector('.qv-im-preview') }));
+          }
+        });
+        mo.observe(document.querySelector('.qv-im') ?? document.body, { subtree: true, childList: true });
+        input.files = dt.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      });
+  }, [files.xlsx.toString('base64'), files.csv.toString('base64')]);
+  const previews = [], confirms = [], csvs = [];
+  let note;
+  for (let i = 0; i < n; i++) {
+    const r = /** @type {{ ms: number, ok: boolean }} */ (await page.evaluate(() => /** @type {any} */ (window).__benchPick('xlsx')));
+    if (!r.ok) {
+      note = 'the workbook gave a message, no preview';
+      break;
+    }
+    previews.push(r.ms);
+    const c = /** @type {Settle | null} */ (await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const b = [...document.querySelectorAll('.qv-im button')].find((x) => (x.textContent ?? '').startsWith('تأكيد الاستيراد ('));
+      return b ? w.__benchSettle(() => /** @type {HTMLButtonElement} */ (b).click()) : null;
+    }));
+    if (!c) break;
+    confirms.push(c.sync);
+    await page.evaluate(() => /** @type {any} */ (window).__benchSettle(() => /** @type {any} */ (window).__benchFind('تراجع عن الاستيراد ده')?.click()));
+  }
+  for (let i = 0; i < n; i++) {
+    const r = /** @type {{ ms: number, ok: boolean }} */ (await page.evaluate(() => /** @type {any} */ (window).__benchPick('csv')));
+    if (r.ok) csvs.push(r.ms);
+  }
+  // off the import card first: its kind buttons read like the main tabs
+  await page.evaluate(() => /** @type {any} */ (window).__benchFind('إعدادات عامة')?.click());
+  await sleep(300);
+  await page.evaluate(() => /** @type {any} */ (window).__benchFind('العملاء')?.click());
+  await sleep(300);
+  return [
+    [names[0], previews.length ? previews : null, note ?? 'until the preview is drawn'],
+    [names[1], confirms.length ? confirms : null, 'the press: every kind again over the document, in one up()'],
+    [names[2], csvs.length ? csvs : null, csvs.length ? 'until the preview is drawn' : 'no preview'],
+  ];
 }
 
 async function invoiceKeystroke(page, doc, n) {

@@ -12,6 +12,8 @@ import { launchChromium, readState, sleep, startHost, waitFor, type Browsing, ty
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const TMP = mkdtempSync(path.join(tmpdir(), 'zelvar-backup-'));
 const line = { dens: 'فوم 30', qty: 2, w: 100, l: 200, h: 10, price: 1000, disc: 0 };
+// Sold today: no customer is overdue yet, so no overdue box waits for the first press.
+const TODAY = new Date().toISOString().slice(0, 10);
 const FACTORY = {
   next: 10,
   customers: [
@@ -19,10 +21,10 @@ const FACTORY = {
     { id: 2, name: '=SUM(1+2)', code: 2 },
   ],
   invoices: [
-    { id: 3, no: 2001, custId: 1, date: '2026-12-01', lines: [line], disc: 5 },
-    { id: 4, no: 2002, custId: 2, date: '2026-12-02', lines: [{ ...line, qty: 1, price: 2500 / 3, u: 'قطعة' }], cash: true, down: 833 },
+    { id: 3, no: 2001, custId: 1, date: TODAY, lines: [line], disc: 5 },
+    { id: 4, no: 2002, custId: 2, date: TODAY, lines: [{ ...line, qty: 1, price: 2500 / 3, u: 'قطعة' }], cash: true, down: 833 },
   ],
-  receipts: [{ id: 5, invId: 3, amount: 100.5, date: '2026-12-03' }],
+  receipts: [{ id: 5, invId: 3, amount: 100.5, date: TODAY }],
   types: [{ id: 6, name: 'فوم 30', price: 1000 }],
 };
 const recent = () => ({ last: new Date().toISOString() });
@@ -87,8 +89,8 @@ describe('backups', () => {
     await shoot(page, 'backup-1440.png');
     const other = {
       customers: [{ id: 1, name: 'ورشة النصر', phone: '0111' }],
-      invoices: [{ id: 2, no: 2001, custId: 1, date: '2026-12-05', lines: [line] }],
-      receipts: [{ id: 3, invId: 2, amount: 50, date: '2026-12-06' }],
+      invoices: [{ id: 2, no: 2001, custId: 1, date: TODAY, lines: [line] }],
+      receipts: [{ id: 3, invId: 2, amount: 50, date: TODAY }],
     };
     const file = path.join(TMP, 'other.json');
     writeFileSync(file, '\uFEFF' + JSON.stringify({ kind: 'quill-backup', data: other }));

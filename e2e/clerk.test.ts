@@ -2,12 +2,17 @@
 // fast clerk's keys landing in the right lines, a saved invoice edited without changing it, and
 // deletes that would lose something: a customer who owes an opening balance has no quick "×",
 // and an item that invoices name says so before the second press.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
 
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
+const OUT = path.resolve(__dirname, '..', 'build', 'e2e-clerk');
+/** pdftotext splits Arabic words apart; compare without blanks and direction marks. */
+const squash = (s: string) => s.replace(/[\s\u200e\u200f\u202a-\u202e\u2066-\u2069]+/g, '');
 const line = { dens: 'مخدة', code: '3', qty: 1, w: 0, l: 0, h: 0, price: 120, disc: 0, u: 'قطعة' };
 // A cubic-metre line saved before its item's category became per piece.
 const foamLine = { dens: 'فوم كثافة 20', code: '1', qty: 1, w: 100, l: 200, h: 20, price: 1000, disc: 0 };
@@ -34,6 +39,16 @@ const START = {
     { id: 10, no: 1, custId: 2, date: '2026-01-10', lines: [line, line], prev: 0 },
     { id: 11, no: 2, custId: 2, date: '2026-01-11', lines: [line], prev: 120 },
     { id: 12, no: 3, custId: 3, date: '2026-01-12', lines: [foamLine], prev: 0 },
+    // 32 lines: more than one A4 page
+    {
+      id: 13,
+      no: 4,
+      custId: 2,
+      date: '2026-01-13',
+      lines: Array.from({ length: 32 }, (_, i) => ({ ...line, dens: 'صنف رقم ' + (i + 1), qty: i + 1 })),
+      prev: 0,
+      disc: 5,
+    },
   ],
 };
 
@@ -119,11 +134,22 @@ describe('first use', () => {
       await p.locator('.qv-splash').waitFor({ state: 'detached' });
       await p.getByText('ابدأ بإضافة الفئات والأصناف من تبويب الأصناف، وبعدها ضيف عملاءك هنا واعمل لهم فواتير.').waitFor();
       await p.screenshot({ path: path.join(SHOTS, 'first-use-1440.png') });
+
       await p.getByRole('button', { name: 'روح لتبويب الأصناف' }).click();
       expect(await p.getByRole('tab', { selected: true }).innerText()).toBe('الأصناف');
       await p.getByText('ابدأ بفئة:', { exact: false }).waitFor();
       await p.setViewportSize({ width: 800, height: 900 });
       await p.screenshot({ path: path.join(SHOTS, 'first-use-items-800.png') });
+      await p.getByRole('tab', { name: 'العملاء' }).click();
+      // Enter in the one-line add form does what "إضافة" does, and it says why it cannot yet.
+      const add = p.getByRole('button', { name: 'إضافة', exact: true });
+      expect(await add.getAttribute('title')).toBe('اكتب اسم العميل الأول');
+      await p.getByPlaceholder('اسم العميل').press('Enter');
+      await p.locator('.qv-why', { hasText: 'اكتب اسم العميل الأول' }).waitFor();
+      await p.getByPlaceholder('اسم العميل').fill('أول عميل');
+      await p.getByPlaceholder('اسم العميل').press('Enter');
+      await p.locator('.qv-s-cust-name b', { hasText: 'أول عميل' }).waitFor();
+      expect(await p.locator('.qv-why').count()).toBe(0);
     } finally {
       await p.close();
       await empty.stop();
@@ -155,6 +181,35 @@ describe('printing after a statement', () => {
       [false, false],
     ]);
     await page.getByRole('button', { name: '↩ رجوع لكشف الفواتير' }).click();
+  });
+});
+
+describe('printing a long invoice', () => {
+  it('never cuts a row or the totals across the A4 page break, and keeps the totals with the last lines', async () => {
+    await page.getByRole('tab', { name: 'العملاء' }).click();
+    await page.getByRole('button', { name: 'الفواتير السابقة', exact: true }).click();
+    await page.locator('.qv-il-row').filter({ hasText: 'فاتورة 4' }).first().click();
+    await page.evaluate(() => {
+      window.print = () => undefined;
+      localStorage.setItem('qv-print', JSON.stringify({ paper: 'A4', orient: 'portrait' }));
+    });
+    await page.locator('.qv-ic').getByRole('button', { name: /طباعة/ }).first().click();
+    await page.locator('#qv-printroot').waitFor({ state: 'attached' });
+    await page.waitForTimeout(800);
+    mkdirSync(OUT, { recursive: true });
+    const file = path.join(OUT, 'long-invoice.pdf');
+    writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+    const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))?.[1]);
+    expect(pages).toBeGreaterThan(1);
+    const pageText = (n: number) => squash(execFileSync('pdftotext', ['-f', String(n), '-l', String(n), file, '-'], { encoding: 'utf8' }));
+    const texts = Array.from({ length: pages }, (_, i) => pageText(i + 1));
+    const where = (label: string) => texts.flatMap((t, i) => (t.includes(squash(label)) ? [i] : []));
+    // The totals block whole, on the page of the last line.
+    const last = where('صنف رقم 32');
+    expect(last).toHaveLength(1);
+    for (const label of ['إجمالي الفاتورة', 'قيمة الخصم', 'حساب سابق', 'إجمالي الحساب']) expect(where(label), label).toEqual(last);
+    execFileSync('pdftoppm', ['-r', '40', '-png', file, path.join(SHOTS, 'long-invoice-a4')]);
+    await page.keyboard.press('Escape');
   });
 });
 

@@ -170,34 +170,54 @@ describe('the newest document for every page', () => {
     expect(await addCustomer(second, 'من التاب التاني')).toBe(true);
     await waitFor(() => names(readState(h.root)).includes('من التاب التاني'), 15_000, 100);
     expect(names(readState(h.root)).slice(-3)).toEqual(['قبل التحديث', 'بعد التحديث', 'من التاب التاني']);
-    // The storage refused this size once: the later starts did not offer it again.
-    expect(Number(await second.evaluate(() => localStorage.getItem('qv-desk-quota')))).toBeGreaterThan(5_000_000);
   }, 120_000);
 });
 
 describe('the storage quota remembered', () => {
   test('the refused size is remembered, and a document that shrank goes back into the storage', async () => {
-    const h = await host({ state: bigDoc() });
+    // Just over Chromium's 10 MiB of UTF-16: the storage is asked once and refuses.
+    const base = JSON.stringify({ next: 2, customers: [{ id: 1, name: 'باقي' }], pad: '' });
+    const doc = base.replace('"pad":""', `"pad":"${'x'.repeat(5_262_000 - base.length)}"`);
+    const h = await host({ state: doc });
     const page = await openMain(h);
-    // The storage refused the document once: its size is remembered, so later starts do not
-    // pay for offering the same text again.
-    const refused = Number(await page.evaluate(() => localStorage.getItem('qv-desk-quota')));
-    expect(refused).toBe(bigDoc().length);
-    // Most customers go: the smaller document fits and is stored again.
+    expect(await page.evaluate((k) => localStorage.getItem(k), DOC_KEY)).toBeNull();
+    expect(Number(await page.evaluate(() => localStorage.getItem('qv-desk-quota')))).toBe(doc.length);
+    // The same text again is refused at once, without the storage being asked.
+    const again = await page.evaluate(
+      ([k, text]) => {
+        try {
+          localStorage.setItem(k, text);
+          return 'stored';
+        } catch (e) {
+          return (e as DOMException).name + ' ' + (e as DOMException).message;
+        }
+      },
+      [DOC_KEY, doc] as [string, string],
+    );
+    expect(again).toBe('QuotaExceededError The storage refused a document of this size before');
+    // The padding goes: the smaller document fits and is stored again.
     await page.evaluate(() => {
       const w = window as unknown as { QV_SET: (f: (d: Record<string, unknown>) => unknown) => unknown };
-      w.QV_SET((d) => ({ ...d, customers: (d.customers as unknown[]).slice(0, 100) }));
+      w.QV_SET((d) => ({ ...d, pad: 'short' }));
     });
     let stored: string | null = null;
     for (let i = 0; i < 150 && stored === null; i++) {
       await sleep(100);
       stored = await page.evaluate((k) => localStorage.getItem(k), DOC_KEY);
     }
-    expect(names(stored)).toHaveLength(100);
+    expect(JSON.parse(stored!).pad).toBe('short');
     await page.reload();
     await page.locator('.qv-tabs').waitFor({ timeout: 30_000 });
-    expect(names(await page.evaluate((k) => localStorage.getItem(k), DOC_KEY))).toHaveLength(100);
+    expect(JSON.parse((await page.evaluate((k) => localStorage.getItem(k), DOC_KEY))!).pad).toBe('short');
   }, 90_000);
+
+  test('a text longer than any browser storage holds is never offered to it', async () => {
+    const h = await host({ state: bigDoc() });
+    const page = await openMain(h);
+    expect(await page.evaluate((k) => localStorage.getItem(k), DOC_KEY)).toBeNull();
+    expect(await page.evaluate(() => localStorage.getItem('qv-desk-quota'))).toBeNull();
+    expect(await page.locator('#qv-off-badge').textContent()).toContain('بيتحفظ في ملف البرنامج مباشرة');
+  }, 60_000);
 });
 
 describe('saves answer the truth', () => {

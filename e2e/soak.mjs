@@ -38,9 +38,18 @@ function env(home) {
   return e;
 }
 
+// Every port of the range held by other programs for a minute: the round cannot be run.
+class PortsTaken extends Error {
+  constructor() {
+    super('every port was taken');
+  }
+}
+
 /** Starts zelvar-serve and waits for its address; retries while other hosts hold every port. */
-async function startHost(home) {
-  for (let attempt = 0; attempt < 60; attempt++) {
+async function startHost(home, beforeEach = () => {}) {
+  for (let attempt = 0; attempt < 120; attempt++) {
+    // A start that found every port taken has already done its start-up on the data root.
+    beforeEach();
     const proc = spawn(path.join(BIN, 'zelvar-serve'), [], { env: env(home), stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     proc.stdout.on('data', (d) => (out += d));
@@ -61,7 +70,7 @@ async function startHost(home) {
     await exited;
     await sleep(200 + Math.random() * 300);
   }
-  throw new Error('no host could start');
+  throw new PortsTaken();
 }
 
 async function kill9(host) {
@@ -274,10 +283,14 @@ let damagedNo = 0;
 async function damagedFile() {
   const [name, write] = DAMAGED[damagedNo++ % DAMAGED.length];
   const { home, root } = newHome();
-  const file = path.join(root, 'data', 'state.json');
-  write(file);
-  const bytes = name === 'directory' || name === 'unreadable' ? null : readFileSync(file);
-  const host = await startHost(home);
+  const data = path.join(root, 'data');
+  const file = path.join(data, 'state.json');
+  let bytes = null;
+  const host = await startHost(home, () => {
+    for (const n of readdirSync(data)) rmSync(path.join(data, n), { recursive: true, force: true });
+    write(file);
+    bytes = name === 'directory' || name === 'unreadable' ? null : readFileSync(file);
+  });
   const page = await (await fetch(host.url)).text();
   const token = /token="([0-9a-f]{32})"/.exec(page)[1];
   const boot = await (await fetch(new URL('/__quill/boot', host.url), { headers: { 'X-Quill-Token': token } })).json();
@@ -333,6 +346,7 @@ const launch = () =>
   });
 let browser = await launch();
 let browserLost = 0;
+let portsTaken = 0;
 try {
   for (let i = 0; i < ROUNDS; i++) {
     // The first rounds visit every kind; then they come by their weights.
@@ -344,7 +358,8 @@ try {
       await fn(browser);
     } catch (e) {
       // A browser that went away takes the round with it; the host's files are still checked.
-      if (!browser.isConnected() || /has been closed/.test(String(e))) {
+      if (e instanceof PortsTaken) portsTaken++;
+      else if (!browser.isConnected() || /has been closed/.test(String(e))) {
         browserLost++;
         await browser.close().catch(() => {});
         browser = await launch();
@@ -368,6 +383,7 @@ console.log(`  edits still in flight at a kill (younger than ${BOUND_MS} ms): ${
 console.log(`  edits lost beyond the ${BOUND_MS} ms bound: ${figures.lostBeyondBound}`);
 console.log(`  bad files: ${figures.badFiles}`);
 console.log(`  rounds cut short by the browser going away: ${browserLost}`);
+console.log(`  rounds not run, every port taken by other programs: ${portsTaken}`);
 console.log(`  failures: ${figures.failures.length}`);
 for (const f of figures.failures) console.log(`    ${f}`);
 process.exit(figures.failures.length === 0 ? 0 : 1);

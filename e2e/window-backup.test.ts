@@ -10,11 +10,13 @@ import { newHome, prepareRoot, readLog, readState, sleep, waitFor } from './harn
 import { drive, fakeBrowser, readOpened, type WindowSession } from './window-session';
 
 const line = { dens: 'فوم 30', qty: 2, w: 100, l: 200, h: 10, price: 1000, disc: 0 };
+// Sold today: no customer is overdue yet, so no overdue box waits for the first press.
+const TODAY = new Date().toISOString().slice(0, 10);
 const FACTORY = {
   next: 10,
   customers: [{ id: 1, name: 'مخزن الشرق', code: 1 }],
-  invoices: [{ id: 3, no: 2001, custId: 1, date: '2026-12-01', lines: [line] }],
-  receipts: [{ id: 5, invId: 3, amount: 100, date: '2026-12-03' }],
+  invoices: [{ id: 3, no: 2001, custId: 1, date: TODAY, lines: [line] }],
+  receipts: [{ id: 5, invId: 3, amount: 100, date: TODAY }],
   // Backed up just now: no automatic backup runs beside these tests.
   bk: { last: new Date().toISOString() },
 };
@@ -75,7 +77,7 @@ describe.skipIf(!display)('backups in the window', () => {
   test('a file picked in the file chooser merges after the question', async () => {
     const { w, run, root, home } = await start(FACTORY);
     const file = path.join(home, 'ورشة النصر.json');
-    writeFileSync(file, JSON.stringify({ customers: [{ id: 1, name: 'ورشة النصر' }], invoices: [{ id: 2, no: 9, custId: 1, date: '2026-12-05', lines: [] }] }));
+    writeFileSync(file, JSON.stringify({ customers: [{ id: 1, name: 'ورشة النصر' }], invoices: [{ id: 2, no: 9, custId: 1, date: TODAY, lines: [] }] }));
     await press(w, 'الإعدادات');
     await press(w, 'نسخ احتياطي');
     await w.type('input[type=file]', file);
@@ -99,7 +101,7 @@ describe.skipIf(!display)('backups in the window', () => {
     await until(() => run('return [...document.querySelectorAll("button")].some((b) => b.textContent === "تم النسخ ✓")'), 5_000);
     const clip = spawnSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 5_000 });
     expect(clip.stdout).toBe(
-      'رقم,التاريخ,العميل,نوع,الحجم م3,خصم %,قيمة الخصم,قيمة الفاتورة,المدفوع,المتبقي\n2001,2026-12-01,مخزن الشرق,آجل,0.4,0,0,400,100,300\n',
+      `رقم,التاريخ,العميل,نوع,الحجم م3,خصم %,قيمة الخصم,قيمة الفاتورة,المدفوع,المتبقي\n2001,${TODAY},مخزن الشرق,آجل,0.4,0,0,400,100,300\n`,
     );
   });
 

@@ -1,11 +1,15 @@
 # Writes a C++ table and an assembler file that pulls every listed file in with
 # .incbin, so the programs carry their page tree (and script texts) inside them.
 #   -DBASE=<folder> -DFILES=<a;b;...> (paths relative to BASE) -DNAME=<symbol prefix>
-#   -DOUT_CPP=<file.cpp> -DOUT_ASM=<file.S>
+#   -DOUT_CPP=<file.cpp> -DOUT_ASM=<file.S> [-DCOFF=ON for Windows objects]
 cmake_minimum_required(VERSION 3.20)
 
 string(REPLACE "|" ";" FILES "${FILES}")
-set(asm ".section .rodata\n")
+if(COFF)
+  set(asm ".section .rdata,\"dr\"\n")
+else()
+  set(asm ".section .rodata\n")
+endif()
 set(cpp "// Generated from ${BASE}; do not edit.\n#include \"embedded.h\"\n\n")
 set(rows "")
 set(i 0)
@@ -24,7 +28,9 @@ foreach(rel IN LISTS FILES)
   string(APPEND rows "    {\"${rel_esc}\", {${sym}, static_cast<std::size_t>(${sym}_end - ${sym})}},\n")
   math(EXPR i "${i} + 1")
 endforeach()
-string(APPEND asm ".section .note.GNU-stack,\"\",@progbits\n")
+if(NOT COFF)
+  string(APPEND asm ".section .note.GNU-stack,\"\",@progbits\n")
+endif()
 string(APPEND cpp "\nnamespace zelvar {\n\nconst FileTree &${NAME}() {\n  static const FileTree tree{\n${rows}  };\n  return tree;\n}\n\n} // namespace zelvar\n")
 
 file(WRITE "${OUT_CPP}" "${cpp}")

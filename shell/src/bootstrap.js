@@ -1,7 +1,9 @@
 /*
  * Desktop bootstrap. The host puts this first into the page's head, inside a function
- * that provides `token` (the page's secret for the host's /__quill/ routes, or null). It
- * reads the newest document the host holds (a synchronous read of a host route: the text
+ * that provides `token` (the page's secret for the host's /__quill/ routes, or null) and
+ * `app` (true when the page is the program's own browser window, which closes without a last
+ * word to the host: every write is pushed at once, and the window asks before closing while
+ * a save is unanswered). It reads the newest document the host holds (a synchronous read of a host route: the text
  * never passes through the page's HTML parser), hands it to the page, mirrors every change
  * of the document to the host through quillSave, keeps the device's own storage keys in the
  * host's device.json, and names statement PDFs.
@@ -30,7 +32,7 @@
  * last synced: the file is newer and replaces the stored copy. Otherwise the stored copy,
  * which may hold edits that never reached the file, is kept and pushed.
  */
-/* global token */
+/* global token, app */
 var KEY = 'qv-off-alhilmareg-data';
 var SYNCED_KEY = 'qv-desk-pushed';
 var QUOTA_KEY = 'qv-desk-quota';
@@ -44,6 +46,9 @@ var FIRST_PUSH_MS = 1500;
 var DEVICE_QUIET_MS = 800;
 // A text at least this share of a size the storage refused is not offered to it again.
 var QUOTA_MARGIN = 0.95;
+// Local storage holds at most 10 MiB of UTF-16 per origin in Chromium (WebView2) and 5 MB in
+// WebKit: a longer text can never fit, and offering it costs a copy of the whole text.
+var NEVER_FITS = 5 * 1024 * 1024 + 65536;
 var SAVE_ROUTE = '/__quill/save';
 var STATE_ROUTE = '/__quill/state';
 var BOOT_ROUTE = '/__quill/boot';
@@ -178,7 +183,7 @@ function quotaError() {
 // refused and throw at once for texts about that size; a document that shrank is tried again.
 function storeDocument(storage, value, write) {
   var limit = refusedSize();
-  if (limit > 0 && value.length >= limit * QUOTA_MARGIN) throw quotaError();
+  if (value.length >= NEVER_FITS || (limit > 0 && value.length >= limit * QUOTA_MARGIN)) throw quotaError();
   try {
     return write();
   } catch (e) {
@@ -291,6 +296,7 @@ var pushTimer = null;
 var retryPending = false;
 var pushedText = null; // set by __quillPushText while storage refuses the document
 var lastSave = Promise.resolve();
+var unanswered = 0; // saves handed to quillSave that the host has not answered yet
 var firstUnpushedAt = 0; // when the oldest write not yet pushed happened (0: none)
 var failures = 0; // failed pushes in a row
 var failReason = '';
@@ -335,9 +341,11 @@ function push() {
   if (typeof window.quillSave === 'function') {
     lastPushed = text;
     firstUnpushedAt = 0;
+    unanswered++;
     try {
       lastSave = Promise.resolve(window.quillSave(text)).then(
         function () {
+          unanswered--;
           failures = 0;
           if (retryTimer !== null) {
             clearTimeout(retryTimer);
@@ -346,6 +354,7 @@ function push() {
           setFailing('');
         },
         function (err) {
+          unanswered--;
           // Not saved: the newest text goes again, with or without a new edit.
           if (lastPushed === text) lastPushed = null;
           failures += 1;
@@ -354,6 +363,7 @@ function push() {
         },
       );
     } catch (e) {
+      unanswered--;
       lastPushed = null;
       failures += 1;
       setFailing('host');
@@ -383,6 +393,10 @@ function cancelTimer() {
 
 function schedulePush() {
   cancelTimer();
+  if (app === true) {
+    push();
+    return;
+  }
   var now = Date.now();
   if (firstUnpushedAt === 0) firstUnpushedAt = now;
   var wait = Math.max(0, Math.min(QUIET_MS, firstUnpushedAt + MAX_WAIT_MS - now));
@@ -551,6 +565,15 @@ function pushOnLeave() {
 }
 window.addEventListener('pagehide', pushOnLeave);
 window.addEventListener('beforeunload', pushOnLeave);
+// The program's own window ends with its page: while the host has not answered a save, the
+// browser asks before closing, and by the time the user answers the save has landed.
+if (app === true) {
+  window.addEventListener('beforeunload', function (event) {
+    if (unanswered === 0) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+}
 
 // --- download names of statement PDFs --------------------------------------------------
 window.__quillIsPdf = false;

@@ -72,13 +72,14 @@ Text HostData::snapshot() const {
   return std::make_shared<const std::string>(readStateFile(paths_.backups / name).text);
 }
 
-Served servePage(const Startup &start, const FileTree &tree, const std::string &token, HostData *data, bool saveRoute) {
+Served servePage(const Startup &start, const FileTree &tree, const std::string &token, HostData *data, bool saveRoute,
+                 bool appMode) {
   Served out;
   if (tree.empty()) {
     start.log("FS-ERR app: " + errnoText(ENOENT));
     return out;
   }
-  const std::string script = buildInit(token);
+  const std::string script = buildInit(token, appMode);
   const auto index = tree.find("index.html");
   if (index == tree.end()) {
     start.log("INDEX-ERR index.html: " + errnoText(ENOENT));
@@ -106,7 +107,7 @@ Served servePage(const Startup &start, const FileTree &tree, const std::string &
   }
   out.port = listened.port;
   out.url = "http://127.0.0.1:" + std::to_string(listened.port) + "/";
-  start.log("START v" + std::string(kVersion) + "-lite data=" + start.paths.root.string() + " url=" + out.url);
+  start.log("START v" + std::string(kVersion) + "-lite data=" + pathText(start.paths.root) + " url=" + out.url);
   server->start();
   out.server = std::move(server);
   return out;

@@ -41,7 +41,9 @@ struct Served {
 // Patches the page, opens a port and starts serving; logs START. On FS-ERR, INDEX-ERR or
 // LISTEN-ERR (logged) the server is null and the program ends. With saveRoute (browser mode)
 // the page saves over POST /__quill/save; the window saves through its native binding.
-Served servePage(const Startup &start, const FileTree &tree, const std::string &token, HostData *data, bool saveRoute);
+// appMode: the page is shown by a browser window of the program's own (see buildInit).
+Served servePage(const Startup &start, const FileTree &tree, const std::string &token, HostData *data, bool saveRoute,
+                 bool appMode = false);
 
 // The text the second start shows and prints.
 inline constexpr const char *kAlreadyRunning = "البرنامج مفتوح بالفعل";

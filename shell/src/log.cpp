@@ -1,22 +1,15 @@
 #include "log.h"
 
+#include "platform.h"
+
 #include <array>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zelvar {
 
 namespace {
 
-std::tm localTm(std::time_t t) {
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  return tm;
-}
-
-std::string format(std::time_t t, const char *pattern) {
-  std::tm tm = localTm(t);
+std::string format(const std::tm &tm, const char *pattern) {
   std::array<char, 64> buf{};
   std::size_t n = std::strftime(buf.data(), buf.size(), pattern, &tm);
   return {buf.data(), n};
@@ -29,9 +22,9 @@ Clock systemClock() {
 }
 
 std::string formatLogTime(std::time_t t) {
-  std::tm tm = localTm(t);
-  std::string text = format(t, "%Y-%m-%dT%H:%M:%S");
-  long offset = tm.tm_gmtoff;
+  long offset = 0;
+  const std::tm tm = platform::localTime(t, &offset);
+  std::string text = format(tm, "%Y-%m-%dT%H:%M:%S");
   if (offset == 0) {
     return text + "Z";
   }
@@ -45,11 +38,11 @@ std::string formatLogTime(std::time_t t) {
 }
 
 std::string formatStamp(std::time_t t) {
-  return format(t, "%Y%m%d-%H%M%S");
+  return format(platform::localTime(t), "%Y%m%d-%H%M%S");
 }
 
 std::string formatDate(std::time_t t) {
-  return format(t, "%Y-%m-%d");
+  return format(platform::localTime(t), "%Y-%m-%d");
 }
 
 Log::Log(const std::filesystem::path &logsDir, Clock clock) : file_(logsDir / "app.log"), clock_(std::move(clock)) {}
@@ -59,14 +52,7 @@ void Log::operator()(std::string_view message) const {
   line += ' ';
   line += message;
   line += '\n';
-  int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return;
-  }
-  // One write call: concurrent writers append whole lines.
-  ssize_t ignored = ::write(fd, line.data(), line.size());
-  (void)ignored;
-  ::close(fd);
+  platform::appendLine(file_, line);
 }
 
 } // namespace zelvar

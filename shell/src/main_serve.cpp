@@ -3,19 +3,13 @@
 
 #include "host.h"
 
-#include <csignal>
+#include "platform.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 
 int main() {
-  // Block the stop signals before any thread exists, so that only sigwait below sees them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  zelvar::platform::blockStopSignals();
 
   const zelvar::Clock clock = zelvar::systemClock();
   const zelvar::Startup start = zelvar::startUp(zelvar::dataRoot(), clock, {.lockRoot = true});
@@ -31,8 +25,7 @@ int main() {
   std::printf("%s\n", served.url.c_str());
   std::fflush(stdout);
 
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  zelvar::platform::waitForStop();
   // A save in progress finishes and no new one begins; then end at once, without waiting for
   // idle or slow connections to go.
   data.state().finish();

@@ -30,11 +30,12 @@ std::string scriptStringLiteral(std::string_view text) {
   return out;
 }
 
-std::string buildInit(std::string_view token) {
+std::string buildInit(std::string_view token, bool appMode) {
   const auto &scripts = scriptTree();
   const auto body = scripts.find("bootstrap.js");
   std::string out = "(function(){var token=";
   out += token.empty() ? std::string("null") : scriptStringLiteral(token);
+  out += appMode ? ",app=true" : ",app=false";
   out += ";\n";
   if (body != scripts.end()) {
     out += body->second;

@@ -12,8 +12,10 @@ std::string scriptStringLiteral(std::string_view text);
 
 // The bootstrap script with the page's secret for the host's routes ("" -> null). The script
 // reads the document from the host itself, so the page carries none; in a browser it also
-// gives the page a quillSave that posts to the host's save route.
-std::string buildInit(std::string_view token = {});
+// gives the page a quillSave that posts to the host's save route. appMode: the page is the
+// program's own window, which can close without a last word to the host, so the script
+// pushes every write at once instead of after a quiet time.
+std::string buildInit(std::string_view token = {}, bool appMode = false);
 
 // The page with `<head>` (first occurrence only) followed by the inline script.
 std::string patchIndex(std::string_view html, std::string_view script);

@@ -40,7 +40,8 @@ WriteFailure writeFileDurably(const fs::path &file, std::string_view text);
 // Writes text to a file (mode 0644, replacing it) and flushes it to disk. Returns the error text or "".
 std::string writeFileSynced(const fs::path &file, std::string_view text);
 
-// Flushes a folder's entries (a rename inside it) to disk. Returns the error text or "".
+// Flushes a folder's entries (a rename inside it) to disk where the system needs that.
+// Returns the error text or "".
 std::string syncDir(const fs::path &dir);
 
 // Renames without ever replacing an existing entry; 0 or the errno (EEXIST when taken).
@@ -51,7 +52,21 @@ int renameNoReplace(const fs::path &from, const fs::path &to);
 // holds it, or the errno of the failure.
 int lockFolderForLife(const fs::path &dir);
 
-// strerror of errno, thread-safe.
+// Moves a written file onto its target (see platform::replaceFile); 0 or the errno.
+int replaceFile(const fs::path &from, const fs::path &to);
+
+// Removes a file if it is there; failures are ignored.
+void removeFile(const fs::path &file);
+
+// What is at a path (following links): 0 with its type, ENOENT when nothing is there
+// (a missing folder on the way included), or the errno of the failed query.
+int statusErrno(const fs::path &path, fs::file_type &type);
+
+// The text of an errno value, thread-safe.
 std::string errnoText(int err);
+
+// A path as UTF-8 text, for the log and the page: on Windows a path is UTF-16 inside.
+std::string pathText(const fs::path &p);
+fs::path pathFromText(std::string_view utf8);
 
 } // namespace zelvar

@@ -3,21 +3,17 @@
 #include "content_type.h"
 #include "paths.h"
 
-#include <arpa/inet.h>
+#include "platform.h"
+
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <fcntl.h>
 #include <httplib.h>
 #include <mutex>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace zelvar {
@@ -61,26 +57,6 @@ Handler serveIndex(const std::string &page, const FileTree &tree) {
 
 void serveProbe(const httplib::Request & /*req*/, httplib::Response &res) {
   res.set_content("quill-local", "text/plain; charset=utf-8");
-}
-
-// The error text a bind on this port gives right now (httplib keeps errno to itself).
-std::string bindError(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return errnoText(errno);
-  }
-  int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string err = "cannot listen on 127.0.0.1:" + std::to_string(port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
-    err = errnoText(errno);
-  }
-  ::close(fd);
-  return err;
 }
 
 // Each connection gets a thread of its own, made when needed and kept for the next one, up to
@@ -165,13 +141,7 @@ bool sameSecret(std::string_view a, std::string_view b) {
 
 std::string randomToken() {
   std::array<unsigned char, 16> bytes{};
-  bool filled = false;
-  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    filled = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ::close(fd);
-  }
-  if (!filled) {
+  if (!platform::randomBytes(bytes.data(), bytes.size())) {
     std::random_device rd;
     for (auto &b : bytes) {
       b = static_cast<unsigned char>(rd());
@@ -277,11 +247,8 @@ httplib::Server::HandlerWithContentReader bodyRoute(std::size_t cap, std::functi
 WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   Impl &s = *impl_;
-  // httplib's default sets SO_REUSEPORT, which would let a second start share our port.
-  s.http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  // httplib's default would let a second start share our port.
+  s.http.set_socket_options([](socket_t sock) { platform::listenSocketOptions(static_cast<std::uintptr_t>(sock)); });
   // Slow or idle clients each hold a connection, not the server: many at once, short waits.
   s.http.new_task_queue = [] { return new ConnectionPool(kMaxConnections); };
   s.http.set_keep_alive_timeout(2);
@@ -372,7 +339,7 @@ ListenResult WebServer::listen(int first, int count) {
       result.error.clear();
       return result;
     }
-    result.error = bindError(port);
+    result.error = platform::bindErrorText(port);
   }
   return result;
 }

@@ -2,31 +2,31 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 namespace zelvar {
 
 void moveAsidePrevious(const fs::path &root, const LogFn &log, const Clock &clock) {
   const fs::path marker = root / kVersionMarker;
-  struct stat st {};
-  if (::stat(marker.c_str(), &st) == 0) {
+  std::error_code ec;
+  if (fs::exists(fs::status(marker, ec))) {
     return;
   }
   const std::string stamp = formatStamp(clock());
   for (const char *name : {"data", "webview"}) {
     const fs::path from = root / name;
-    if (::stat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!fs::is_directory(fs::status(from, ec))) {
       continue;
     }
     const fs::path to = root / (std::string(name) + "-backup-" + stamp);
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-      log(std::string("ZERO-MOVE-ERR ") + name + ": " + errnoText(errno));
+    fs::rename(from, to, ec);
+    if (ec) {
+      log(std::string("ZERO-MOVE-ERR ") + name + ": " + ec.message());
       return;
     }
-    log("ZERO-MOVED " + from.string() + " -> " + to.string());
+    log("ZERO-MOVED " + pathText(from) + " -> " + pathText(to));
   }
   std::string err = writeFileSynced(marker, stamp);
   if (!err.empty()) {
@@ -82,16 +82,16 @@ DamagedState setAside(const DataPaths &paths, const std::string &reason, std::ti
 
 SavedRead readStateFile(const fs::path &stateFile) {
   SavedRead out;
-  struct stat st {};
-  if (::stat(stateFile.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
+  fs::file_type type = fs::file_type::none;
+  if (const int err = statusErrno(stateFile, type); err != 0) {
+    if (err == ENOENT) {
       return out;
     }
     out.damaged = true;
-    out.reason = "unreadable: " + errnoText(errno);
+    out.reason = "unreadable: " + errnoText(err);
     return out;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (type != fs::file_type::regular) {
     out.damaged = true;
     out.reason = "not a file";
     return out;

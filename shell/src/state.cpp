@@ -5,12 +5,12 @@
 #include "log.h"
 #include "paths.h"
 
+#include "platform.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace zelvar {
 
@@ -40,9 +40,9 @@ bool startsWithBrace(std::string_view s) {
 void removeLegacyTemporary(const std::filesystem::path &target) {
   std::filesystem::path legacy = target;
   legacy += ".tmp";
-  struct stat st {};
-  if (::lstat(legacy.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    ::unlink(legacy.c_str());
+  std::error_code ec;
+  if (std::filesystem::symlink_status(legacy, ec).type() == std::filesystem::file_type::regular) {
+    removeFile(legacy);
   }
 }
 
@@ -54,20 +54,20 @@ SaveOutcome replaceDurably(const std::filesystem::path &target, std::string_view
   const std::filesystem::path tmp = temporaryFor(target);
   const WriteFailure failed = writeFileDurably(tmp, text);
   if (!failed.stage.empty()) {
-    ::unlink(tmp.c_str());
+    removeFile(tmp);
     out.fault = failed.stage;
     out.err = failed.err;
     return out;
   }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    out.err = errno;
+  if (const int err = replaceFile(tmp, target); err != 0) {
+    out.err = err;
     out.fault = "rename";
-    ::unlink(tmp.c_str());
+    removeFile(tmp);
     return out;
   }
-  if (const std::string err = syncDir(target.parent_path()); !err.empty()) {
+  if (const int err = platform::syncDir(target.parent_path()); err != 0) {
     out.fault = "flush";
-    out.err = errno != 0 ? errno : EIO;
+    out.err = err;
     return out;
   }
   out.stateWritten = true;
@@ -78,7 +78,7 @@ SaveOutcome replaceDurably(const std::filesystem::path &target, std::string_view
 
 std::filesystem::path temporaryFor(const std::filesystem::path &target) {
   std::filesystem::path tmp = target;
-  tmp += ".tmp-" + std::to_string(::getpid());
+  tmp += ".tmp-" + std::to_string(platform::processId());
   return tmp;
 }
 
@@ -114,7 +114,7 @@ SaveOutcome saveState(const std::filesystem::path &stateFile, const std::filesys
   const WriteFailure failed = writeFileDurably(tmp, text);
   out.valid = check.get();
   if (!out.valid || !failed.stage.empty()) {
-    ::unlink(tmp.c_str());
+    removeFile(tmp);
   }
   if (!out.valid) {
     out.fault = "not-json";
@@ -123,28 +123,34 @@ SaveOutcome saveState(const std::filesystem::path &stateFile, const std::filesys
   if (!failed.stage.empty()) {
     out.fault = failed.stage;
     out.err = failed.err;
-  } else if (std::rename(tmp.c_str(), stateFile.c_str()) != 0) {
+  } else if (const int err = replaceFile(tmp, stateFile); err != 0) {
     out.fault = "rename";
-    out.err = errno;
-    ::unlink(tmp.c_str());
-  } else if (!syncDir(stateFile.parent_path()).empty()) {
+    out.err = err;
+    removeFile(tmp);
+  } else if (const int err = platform::syncDir(stateFile.parent_path()); err != 0) {
     // Renamed, but the folder entry may not survive a power cut.
     out.fault = "flush";
-    out.err = errno != 0 ? errno : EIO;
+    out.err = err;
   } else {
     out.stateWritten = true;
   }
 
   const std::filesystem::path snapshot = backups / ("state-" + formatDate(now) + ".json");
-  struct stat st {};
-  if (::stat(snapshot.c_str(), &st) != 0 && errno == ENOENT) {
+  // Only a clear "does not exist" makes the snapshot; any other answer skips it.
+  fs::file_type type = fs::file_type::none;
+  if (statusErrno(snapshot, type) == ENOENT) {
     out.snapshotWritten = replaceDurably(snapshot, text).stateWritten;
   }
   return out;
 }
 
 std::string faultWord(const SaveOutcome &out) {
-  if (out.err == ENOSPC || out.err == EDQUOT) {
+#ifdef EDQUOT
+  if (out.err == EDQUOT) {
+    return "no-space";
+  }
+#endif
+  if (out.err == ENOSPC) {
     return "no-space";
   }
   if (out.err == EROFS) {

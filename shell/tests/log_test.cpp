@@ -15,6 +15,8 @@ struct TimeCase {
   const char *logTime;
   const char *stamp;
   const char *date;
+  // Windows' C runtime has no zone database: a summer time row names its fixed offset there.
+  const char *windowsTz = nullptr;
 };
 
 TEST(LogTime, LocalTimeWithOffsetStampAndDate) {
@@ -22,14 +24,18 @@ TEST(LogTime, LocalTimeWithOffsetStampAndDate) {
       {"UTC", 1767225600, "2026-01-01T00:00:00Z", "20260101-000000", "2026-01-01"},
       {"Africa/Cairo", 1767225600, "2026-01-01T02:00:00+02:00", "20260101-020000", "2026-01-01"},
       // summer time in Cairo
-      {"Africa/Cairo", 1782907200, "2026-07-01T15:00:00+03:00", "20260701-150000", "2026-07-01"},
+      {"Africa/Cairo", 1782907200, "2026-07-01T15:00:00+03:00", "20260701-150000", "2026-07-01", "EET-3"},
       // 22:30 UTC is already the next day in Cairo
       {"Africa/Cairo", 1773527405, "2026-03-15T00:30:05+02:00", "20260315-003005", "2026-03-15"},
       {"America/St_Johns", 1767225600, "2025-12-31T20:30:00-03:30", "20251231-203000", "2025-12-31"},
       {"Asia/Kolkata", 1767225600, "2026-01-01T05:30:00+05:30", "20260101-053000", "2026-01-01"},
   };
   for (const auto &c : cases) {
+#ifdef _WIN32
+    TimeZone zone(c.windowsTz != nullptr ? c.windowsTz : c.tz);
+#else
     TimeZone zone(c.tz);
+#endif
     EXPECT_EQ(formatLogTime(c.t), c.logTime) << c.tz;
     EXPECT_EQ(formatStamp(c.t), c.stamp) << c.tz;
     EXPECT_EQ(formatDate(c.t), c.date) << c.tz;

@@ -48,9 +48,10 @@ TEST(ScriptLiteral, EscapesWhatCouldEndTheScriptAndParsesBack) {
 
 TEST(BuildInit, TokenAndNothingThatEndsTheScript) {
   const std::string empty = buildInit("");
-  EXPECT_NE(empty.find("var token=null;"), std::string::npos);
+  EXPECT_NE(empty.find("var token=null,app=false;"), std::string::npos);
   const std::string withDoc = buildInit("0123abcd</script>");
-  EXPECT_NE(withDoc.find(R"(var token="0123abcd\u003c/script\u003e";)"), std::string::npos);
+  EXPECT_NE(withDoc.find(R"(var token="0123abcd\u003c/script\u003e",app=false;)"), std::string::npos);
+  EXPECT_NE(buildInit("0123abcd", true).find(R"(var token="0123abcd",app=true;)"), std::string::npos);
   // The carried script body is there, and nothing in it ends the script element early.
   EXPECT_NE(withDoc.find("qv-off-alhilmareg-data"), std::string::npos);
   for (const std::string &script : {empty, withDoc}) {

@@ -33,11 +33,7 @@ public:
   }
   ~EnvGuard() {
     for (std::size_t i = 0; i < names_.size(); ++i) {
-      if (saved_[i]) {
-        ::setenv(names_[i], saved_[i]->c_str(), 1);
-      } else {
-        ::unsetenv(names_[i]);
-      }
+      test::setEnv(names_[i], saved_[i] ? saved_[i]->c_str() : nullptr);
     }
   }
   EnvGuard(const EnvGuard &) = delete;
@@ -48,14 +44,8 @@ private:
   std::vector<std::optional<std::string>> saved_;
 };
 
-void setOrUnset(const char *name, const char *value) {
-  if (value != nullptr) {
-    ::setenv(name, value, 1);
-  } else {
-    ::unsetenv(name);
-  }
-}
-
+#ifndef _WIN32
+// Linux's stand-in for the roaming folder; Windows asks the system (platform tests).
 TEST(DataRoot, ConfigFolderThenAppDataThenRelative) {
   struct Case {
     const char *xdg;
@@ -73,12 +63,13 @@ TEST(DataRoot, ConfigFolderThenAppDataThenRelative) {
   };
   EnvGuard guard({"XDG_CONFIG_HOME", "HOME", "APPDATA"});
   for (const auto &c : cases) {
-    setOrUnset("XDG_CONFIG_HOME", c.xdg);
-    setOrUnset("HOME", c.home);
-    setOrUnset("APPDATA", c.appdata);
+    test::setEnv("XDG_CONFIG_HOME", c.xdg);
+    test::setEnv("HOME", c.home);
+    test::setEnv("APPDATA", c.appdata);
     EXPECT_EQ(dataRoot(), fs::path(c.root)) << c.root;
   }
 }
+#endif
 
 class StartUp : public ::testing::Test {
 protected:
@@ -107,10 +98,9 @@ TEST_F(StartUp, FirstStartOfThisVersionSetsEarlierDataAside) {
   EXPECT_EQ(readText(root / ("webview-backup-" + std::string(kStamp)) / "localstorage" / "x"), "profile");
   EXPECT_EQ(listDir(root / "data"), "");
   EXPECT_EQ(listDir(root / "webview"), "");
-  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVED " + (root / "data").string() + " -> " +
-                       (root / "data-backup-20260315-003005").string() + "\n" +
-                       "2026-03-15T00:30:05+02:00 ZERO-MOVED " + (root / "webview").string() + " -> " +
-                       (root / "webview-backup-20260315-003005").string() + "\n");
+  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVED " + pathText(root / "data") + " -> " +
+                       pathText(root / "data-backup-20260315-003005") + "\n" + "2026-03-15T00:30:05+02:00 ZERO-MOVED " +
+                       pathText(root / "webview") + " -> " + pathText(root / "webview-backup-20260315-003005") + "\n");
   EXPECT_EQ(readText(root / ".zero-start-99.0.4"), kStamp);
 
   // The second start finds the marker: nothing moves, the state file is read.
@@ -128,21 +118,30 @@ TEST_F(StartUp, DataThatCannotBeMovedStopsTheMoveAndTheMarker) {
   writeText(root / ("data-backup-" + std::string(kStamp)) / "other", "x");
 
   const Startup s = startUp(root, fixedClock());
+#ifdef _WIN32
+  // The system's own words for the refusal.
+  EXPECT_EQ(log().rfind("2026-03-15T00:30:05+02:00 ZERO-MOVE-ERR data: ", 0), 0U) << log();
+  EXPECT_EQ(log().find('\n'), log().size() - 1) << log();
+#else
   EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVE-ERR data: Directory not empty\n");
+#endif
   EXPECT_EQ(s.saved, R"({"keep":1})");
   EXPECT_EQ(readText(root / "webview" / "x"), "profile");
   EXPECT_FALSE(fs::exists(root / ".zero-start-99.0.4"));
 }
 
+#ifndef _WIN32
+// Needs a symbolic link, which Windows gives only to administrators.
 TEST_F(StartUp, MarkerThatCannotBeWritten) {
   writeText(root / "webview" / "x", "p");
   // The marker's name is a dangling link into a missing folder: not found, and not writable.
   fs::create_symlink(root / "missing" / "marker", root / ".zero-start-99.0.4");
   startUp(root, fixedClock());
-  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVED " + (root / "webview").string() + " -> " +
-                       (root / "webview-backup-20260315-003005").string() + "\n" +
+  EXPECT_EQ(log(), "2026-03-15T00:30:05+02:00 ZERO-MOVED " + pathText(root / "webview") + " -> " +
+                       pathText(root / "webview-backup-20260315-003005") + "\n" +
                        "2026-03-15T00:30:05+02:00 ZERO-MARK-ERR No such file or directory\n");
 }
+#endif
 
 TEST(SavedDocument, OnlyAWholeValidJsonTextCounts) {
   struct Case {

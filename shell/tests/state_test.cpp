@@ -158,8 +158,12 @@ TEST(SaveFault, WordsThePageShows) {
     int err;
     const char *word;
   };
-  const Case cases[] = {{"write", ENOSPC, "no-space"},   {"flush", EDQUOT, "no-space"}, {"write", EROFS, "read-only"},
-                        {"rename", EACCES, "no-access"}, {"rename", EXDEV, "rename"},   {"not-json", 0, "not-json"}};
+  const Case cases[] = {{"write", ENOSPC, "no-space"},
+#ifdef EDQUOT // no disk quotas on Windows
+                        {"flush", EDQUOT, "no-space"},
+#endif
+                        {"write", EROFS, "read-only"}, {"rename", EACCES, "no-access"},
+                        {"rename", EXDEV, "rename"},   {"not-json", 0, "not-json"}};
   for (const auto &c : cases) {
     SaveOutcome out;
     out.fault = c.fault;

@@ -3,18 +3,76 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace zelvar::test {
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "zelvar-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+namespace {
+
+void putEnv(const char *name, const char *value) {
+#ifdef _WIN32
+  _putenv_s(name, value != nullptr ? value : "");
+#else
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
   }
-  path_ = pattern;
+#endif
+}
+
+void resetZone() {
+#ifdef _WIN32
+  _tzset();
+#else
+  ::tzset();
+#endif
+}
+
+#ifdef _WIN32
+// The C runtime of Windows reads TZ in its own form, without a zone database: each zone the
+// tests use, at the offsets of the moments they use.
+const char *runtimeZone(const char *tz) {
+  struct Spelling {
+    const char *name;
+    const char *windows;
+  };
+  static const Spelling spellings[] = {
+      {"UTC", "UTC0"}, {"Africa/Cairo", "EET-2"}, {"Asia/Kolkata", "IST-5:30"}, {"America/St_Johns", "NST3:30"}};
+  for (const auto &s : spellings) {
+    if (std::string_view(tz) == s.name) {
+      return s.windows;
+    }
+  }
+  return tz;
+}
+#else
+const char *runtimeZone(const char *tz) {
+  return tz;
+}
+#endif
+
+} // namespace
+
+void setEnv(const char *name, const char *value) {
+  putEnv(name, value);
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = fs::temp_directory_path() / ("zelvar-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -53,17 +111,13 @@ TimeZone::TimeZone(const char *tz) {
     had_ = true;
     old_ = old;
   }
-  ::setenv("TZ", tz, 1);
-  ::tzset();
+  putEnv("TZ", runtimeZone(tz));
+  resetZone();
 }
 
 TimeZone::~TimeZone() {
-  if (had_) {
-    ::setenv("TZ", old_.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
+  putEnv("TZ", had_ ? old_.c_str() : nullptr);
+  resetZone();
 }
 
 } // namespace zelvar::test

@@ -25,7 +25,11 @@ void writeText(const fs::path &file, const std::string &text);
 // Every entry name in a folder, sorted.
 std::string listDir(const fs::path &dir);
 
-// Sets TZ for this process (and tzset) until the guard goes.
+// Sets (or, with null, removes) an environment variable of this process.
+void setEnv(const char *name, const char *value);
+
+// Sets TZ for this process (and tzset) until the guard goes. On Windows the zone names the
+// tests use are given to the C runtime in its own spelling.
 class TimeZone {
 public:
   explicit TimeZone(const char *tz);

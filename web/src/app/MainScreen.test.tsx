@@ -90,12 +90,12 @@ describe('entry splash', () => {
 
 describe('tabs', () => {
   it.each([
-    ['owner', ['العملاء', 'الموردين', 'الخزنة', 'قائمة الدخل', 'العاملين', 'الأصناف', 'المخزن', 'الثيمات', 'الإعدادات']],
-    ['viewer', ['العملاء', 'الموردين', 'الخزنة', 'المخزن']],
-    ['adder', ['العملاء', 'الموردين', 'المخزن']],
-  ])('%s sees the role tabs that have a screen, in order', async (role, tabs) => {
+    ['owner', ['العملاء', 'الموردين', 'الخزنة', 'قائمة الدخل', 'العاملين', 'الأصناف', 'المخزن', 'الثيمات', 'الإعدادات'], ['ملخص الأداء']],
+    ['viewer', ['العملاء', 'الموردين', 'الخزنة', 'المخزن'], []],
+    ['adder', ['العملاء', 'الموردين', 'المخزن'], []],
+  ])('%s sees the role tabs that have a screen, in order, the owner his summary first', async (role, tabs, panels) => {
     await show({ ...base, entry: { skip: true }, uopen: { sara: ['المخزن'] }, utabs: { sara: role === 'adder' ? ['الخزنة'] : [] } }, role);
-    expect(text('.qv-tab')).toEqual(tabs.filter((t) => TAB_SCREENS[t]));
+    expect(text('.qv-tab')).toEqual([...panels, ...tabs.filter((t) => TAB_SCREENS[t])]);
     expect(host.querySelector('.qv-panel')!.classList.contains('qv-ro')).toBe(role === 'viewer');
   });
 });

@@ -333,7 +333,7 @@ function Working({ store, doc }: { store: Store; doc: FactoryDoc }) {
           </Suspense>
         </div>
       )}
-      <main className={(st.role === 'viewer' ? 'qv-panel qv-ro' : 'qv-panel') + (Panel ? ' qv-panel-hidden' : '')} data-section={tab} role="tabpanel">
+      <main className={(st.role === 'viewer' ? 'app-shell qv-panel qv-ro' : 'app-shell qv-panel') + (Panel ? ' qv-panel-hidden' : '')} data-section={tab} role="tabpanel">
         {st.role === 'owner' && tab && isSizedSection(tab) && <SectionSizesButton key={tab} doc={doc} up={up} section={tab} />}
         {st.switching ? (
           <div className="qv-loading">جاري تحميل المصنع...</div>

@@ -6,6 +6,7 @@ import { applyLastThemeColour } from '../settings/look';
 import { applyFontSettings } from '../settings/fontApply';
 import { startZoomRule } from '../settings/zoom';
 import { startWatermark } from '../settings/layers';
+import { startLanguage } from '../settings/language';
 
 // The sign-in screen may show before any document: its pictures come from the device mirrors.
 applyMirroredBackgrounds();
@@ -16,3 +17,5 @@ startWatermark();
 
 const root = document.getElementById('root');
 if (root) createRoot(root).render(<App />);
+// After the first render: the button, the dialogs and the page in the chosen language.
+setTimeout(startLanguage, 0);

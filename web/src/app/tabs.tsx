@@ -17,6 +17,7 @@ import { applyOrnament } from '../settings/layers';
 import { applySectionSizes } from '../settings/sectionApply';
 import { TickerBar } from '../settings/Ticker';
 import { PaletteButton } from '../settings/PaletteButton';
+import { LanguageSlot } from '../settings/LanguageSlot';
 import { derivedPurchaseItems } from '../purchases/purchaseItems';
 import { CUSTOMER_SLOTS } from '../sales/customerSlots';
 
@@ -81,7 +82,7 @@ export const FRAME_SLOTS: {
   languageButton?: ComponentType<FrameProps>;
   backup?: ComponentType<FrameProps>;
   aging?: ComponentType<FrameProps>;
-} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder, aging: OverdueBox };
+} = { paperSwitch: PaperSwitch, ticker: TickerBar, palette: PaletteButton, backup: BackupReminder, aging: OverdueBox, languageButton: LanguageSlot };
 
 /** The signed-in person a document hook works for. */
 export interface Viewer {

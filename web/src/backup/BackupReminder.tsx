@@ -28,12 +28,22 @@ export function BackupReminder({ doc, up, role }: { doc: FactoryDoc; up: Up; rol
   useEffect(() => {
     if (!due || !auto || startedThisLoad) return;
     startedThisLoad = true;
-    // After the main screen has painted: the backup must not hold up the first view.
-    const t = setTimeout(async () => {
-      const r = await backupNow(doc, up);
-      setNote(r.ok ? okNote('✓ نزلت نسخة احتياطية تلقائي: ' + r.name) : badNote(r.msg));
-    }, 50);
-    return () => clearTimeout(t);
+    // Right after the main screen's first frame: the backup must not hold up the first view.
+    let t: ReturnType<typeof setTimeout> | undefined;
+    let fired = false;
+    const frame = requestAnimationFrame(() => {
+      t = setTimeout(async () => {
+        fired = true;
+        const r = await backupNow(doc, up);
+        setNote(r.ok ? okNote('✓ نزلت نسخة احتياطية تلقائي: ' + r.name) : badNote(r.msg));
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(t);
+      // Called off before it began: the next render may start it.
+      if (!fired) startedThisLoad = false;
+    };
     // Once per page load, with the document of the moment it became due.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [due, auto]);

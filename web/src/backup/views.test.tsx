@@ -8,6 +8,7 @@ import type { Store } from '../data/store';
 import type { FactoryDoc } from '../data/types';
 import { CopyButton } from '../ui/CopyButton';
 import { StoreContext } from '../ui/useStore';
+import { BackupReminder } from './BackupReminder';
 import { BackupScreen } from './BackupScreen';
 import { SectionDeleteCard } from './SectionDeleteCard';
 
@@ -172,5 +173,32 @@ describe('BackupScreen merge', () => {
     await click(button('دمج من النص'));
     expect(container.querySelector('.qv-msg-bad')!.textContent).toBe('الملف أو النص مش نسخة صحيحة');
     expect([ask.mock.calls.length, h.changes.length]).toEqual([0, 0]);
+  });
+});
+
+describe('BackupReminder', () => {
+  const days = (n: number) => new Date(Date.now() - n * 86_400_000 - 60_000).toISOString();
+
+  it.each([
+    ['never backed up', {}, 'لسه ما أخدتش نسخة احتياطية.'],
+    ['8 days ago, every 7', { last: days(8) }, 'آخر نسخة احتياطية من 8 يوم.'],
+  ])('with automatic backups off shows the reminder (%s) and its button backs up', async (_what, bk, text) => {
+    const start = normalizeDoc({ customers: [], invoices: [], bk: { auto: false, ...bk } });
+    const h = held(start, (doc, up) => <BackupReminder doc={doc} up={up} role="owner" />);
+    expect(container.querySelector('[data-slot="backup"] span')!.textContent).toBe(text);
+    await click(button('نزّل نسخة دلوقتي'));
+    expect(JSON.parse(await made[0].text())).toEqual(start);
+    expect(Date.now() - Date.parse(h.doc().bk!.last!)).toBeLessThan(5000);
+    expect(container.querySelector('.qv-msg-ok')!.textContent).toMatch(/^✓ نزل الملف: backup-\d{4}-\d\d-\d\d\.json$/);
+  });
+
+  it.each([
+    ['a viewer', 'viewer', {}],
+    ['a backup 6 days old', 'owner', { last: days(6) }],
+  ])('shows nothing and downloads nothing for %s', async (_what, role, bk) => {
+    const start = normalizeDoc({ customers: [], invoices: [], bk: { auto: false, ...bk } });
+    held(start, (doc, up) => <BackupReminder doc={doc} up={up} role={role} />);
+    expect(container.textContent).toBe('');
+    expect(made).toHaveLength(0);
   });
 });

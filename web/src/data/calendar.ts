@@ -14,8 +14,9 @@ export function isDateText(text: unknown): text is string {
   if (typeof text !== 'string') return false;
   const m = DATE_RE.exec(text);
   if (!m) return false;
-  const [y, mo, d] = [Number(m[1]), Number(m[2]), Number(m[3])];
-  return mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(y, mo);
+  const mo = Number(m[2]);
+  const d = Number(m[3]);
+  return mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(Number(m[1]), mo);
 }
 
 /** Whether `text` is a month written YYYY-MM. */
@@ -25,8 +26,12 @@ export function isMonthText(text: unknown): text is string {
   return !!m && Number(m[2]) >= 1 && Number(m[2]) <= 12;
 }
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
 export function daysInMonth(year: number, month: number): number {
-  return new Date(Date.UTC(year, month, 0)).getUTCDate();
+  // Checked for every record date of large lists: arithmetic, no Date object.
+  if (month === 2) return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0 ? 29 : 28;
+  return MONTH_DAYS[month - 1] ?? NaN;
 }
 
 /** Days since 1970-01-01 of a date text; NaN when it is not one. */

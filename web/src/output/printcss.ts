@@ -23,6 +23,10 @@ body.qv-p1.qv-narrow:not(.qv-pm) #qv-printroot > .qv-pz { display: block; }
 body.qv-p1.qv-pm #qv-printroot { padding: 0; }
 body.qv-p1.qv-pm #qv-printroot > .qv-pz { display: block; transform: none; padding: 10mm; -webkit-box-decoration-break: clone; box-decoration-break: clone; }
 body.qv-p1.qv-pm #qv-printroot > .qv-pz * { break-inside: auto !important; page-break-inside: auto !important; }
+/* Pages break between rows and blocks, never through a row, a band or the totals, and the
+   totals stay with the last lines. */
+body.qv-p1 #qv-printroot > .qv-pz :is(tr, .qv-sh-band, .qv-sh-cust, .qv-sh-grid, .qv-sh-final, .qv-sigrow, .qv-tb-totals) { break-inside: avoid !important; page-break-inside: avoid !important; }
+body.qv-p1 #qv-printroot > .qv-pz :is(.qv-sh-grid, .qv-sh-final, .qv-tb-totals) { break-before: avoid !important; page-break-before: avoid !important; }
 
 @media print {
   html:has(> body.qv-p1), body.qv-p1 { margin: 0 !important; padding: 0 !important; background: #fff !important; }

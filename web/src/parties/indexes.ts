@@ -1,7 +1,7 @@
 // Lookups over large collections, built once per array identity. The document is immutable and
 // a change copies only the arrays it touches, so an index stays valid exactly as long as its array.
 import type { CashMovement, Payout, Purchase } from '../data/types';
-import type { Invoice, MonthlyDiscount, Receipt, StatementEntry } from '../data/records';
+import type { Invoice, MonthlyDiscount, Receipt, Return, StatementEntry } from '../data/records';
 
 type KeyOf<T> = (record: T) => unknown;
 
@@ -46,6 +46,8 @@ export const supplierEntries = grouping<StatementEntry>((x) => (x.kind === 'supp
 export const activeDiscountsByCustomer = grouping<MonthlyDiscount>((d) => (d.void ? undefined : d.custId));
 export const purchasesBySupplier = grouping<Purchase>((p) => p.suppId);
 export const payoutsBySupplier = grouping<Payout>((p) => p.suppId);
+export const customerReturns = grouping<Return>((r) => (r.kind === 'c' ? r.pid : undefined));
+export const supplierReturns = grouping<Return>((r) => (r.kind === 's' ? r.pid : undefined));
 
 const byIdCache = new WeakMap<readonly object[], Map<number, unknown>>();
 

@@ -68,6 +68,19 @@ export function partyHasMovements(doc: FactoryDoc, kind: PartyKind, id: number):
   );
 }
 
+/**
+ * Whether anything names the party: its movements, and also quotes and returns (a customer) or
+ * returns and a customer's link (a supplier). What an undone import may not take away.
+ */
+export function partyReferenced(doc: FactoryDoc, kind: PartyKind, id: number): boolean {
+  if (partyHasMovements(doc, kind, id)) return true;
+  const rets = Array.isArray(doc.rets) ? doc.rets : [];
+  const retKind = kind === 'customers' ? 'c' : 's';
+  if (rets.some((r) => r && r.kind === retKind && Number(r.pid) === id)) return true;
+  if (kind === 'customers') return Array.isArray(doc.quotes) && doc.quotes.some((q) => q && Number(q.custId) === id);
+  return Array.isArray(doc.customers) && doc.customers.some((c) => c && Number(c.link) === id);
+}
+
 /** The party's code: `code`, else its position counted from 1. */
 export function partyCodeNumber(doc: FactoryDoc, kind: PartyKind, p: PartyRecord): number {
   const n = Number(partyCode(doc, kind, p));

@@ -111,8 +111,8 @@ function OneWorker({ doc, workers, period, kind, apply, viewer }: { doc: Factory
   const [note, setNote] = useState<Note | null>(null);
   const w = workers.find((x) => x.id === picked) ?? workers[0];
   const days = daysOf(doc, w.id);
-  const columns: string[][] = [];
-  for (let i = 0; i < period.days.length; i += COLUMN) columns.push(period.days.slice(i, i + COLUMN));
+  // Days 1 to 10, 11 to 20, and 21 onward.
+  const columns: string[][] = [period.days.slice(0, COLUMN), period.days.slice(COLUMN, 2 * COLUMN), period.days.slice(2 * COLUMN)].filter((c) => c.length);
   const label = (d: string) => (kind === 'month' ? String(Number(d.slice(8))) : Number(d.slice(8)) + '/' + Number(d.slice(5, 7)));
   return (
     <div>

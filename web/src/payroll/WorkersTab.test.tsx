@@ -41,6 +41,14 @@ describe('attendance grid', () => {
     expect(document.activeElement).toBe(boxes('2026-03-03')[0]);
   });
 
+  it('lays a month out in three columns: 1 to 10, 11 to 20, 21 onward', () => {
+    m = mount(WorkersTab, start(), { today: TODAY, role: 'owner' });
+    openAttendance();
+    const cols = [...m.container.querySelectorAll('table.qv-pr-grid')].map((t) => t.querySelectorAll('tbody tr').length);
+    expect(cols).toEqual([10, 10, 11]);
+    expect(row('2026-03-06').querySelector('td')?.getAttribute('title')).toBe('الجمعة');
+  });
+
   it('puts an older single-span day back to the standard day with ↺', () => {
     m = mount(WorkersTab, start({ attendance: [{ id: 5, empId: 1, date: '2026-03-04', in: '10:00', out: '15:00', half: true }] }), { today: TODAY, role: 'owner' });
     openAttendance();

@@ -1,6 +1,6 @@
 // Attendance minutes, employment and the pay of each worker over a period. Pure: the income
 // statement computes salaries due with these same functions.
-import { dateRange, dayNumber, isDateText } from '../data/calendar';
+import { dayNumber, isDateText } from '../data/calendar';
 import { roundHalfUp } from '../data/money';
 import type { FactoryDoc } from '../data/types';
 
@@ -350,41 +350,59 @@ export function workerSalary(w: Worker): number {
   return num(w.salary);
 }
 
+/** His worked time from `from` to `to`, over the days he is employed in it. */
+export interface WorkTime {
+  /** days of the span in which he is employed */
+  employed: number;
+  /** days of the span */
+  days: number;
+  overtimeMinutes: number;
+  shortMinutes: number;
+  absentDays: number;
+  halfDays: number;
+}
+
+export function workTime(doc: FactoryDoc, w: Worker, from: string, to: string): WorkTime {
+  const span = employedSpan(w, from, to);
+  const t: WorkTime = { employed: 0, days: dayNumber(to) - dayNumber(from) + 1, overtimeMinutes: 0, shortMinutes: 0, absentDays: 0, halfDays: 0 };
+  if (!span) return t;
+  t.employed = dayNumber(span.to) - dayNumber(span.from) + 1;
+  // His records (a few hundred over years) compared as text: no date list is built.
+  for (const [date, rec] of daysOf(doc, w.id)) {
+    if (date < span.from || date > span.to) continue;
+    if (rec.absent) t.absentDays++;
+    else if (rec.half) t.halfDays++;
+    else {
+      const diff = dayMinutes(rec) - STANDARD_MINUTES;
+      if (diff > 0) t.overtimeMinutes += diff;
+      else t.shortMinutes -= diff;
+    }
+  }
+  return t;
+}
+
+/** Base for the span: the monthly salary for a whole month employed throughout, else salary ÷ 30 a day employed. */
+export function basePay(salary: number, t: WorkTime, month: boolean): number {
+  return month && t.employed === t.days ? salary : (salary / MONTH_DAYS) * t.employed;
+}
+
+/** Overtime pay and short-time deduction at 1.5 of the hourly rate. */
+export function timePay(salary: number, t: WorkTime): { overtime: number; short: number } {
+  const rate = salary / MONTH_DAYS / 8;
+  return { overtime: (t.overtimeMinutes / 60) * HOUR_FACTOR * rate, short: (t.shortMinutes / 60) * HOUR_FACTOR * rate };
+}
+
 /** The pay of one worker for `from`..`to`. */
 export function payRow(doc: FactoryDoc, w: Worker, from: string, to: string, opts: PayOptions): PayRow {
   const salary = workerSalary(w);
-  const span = employedSpan(w, from, to);
-  const employed = span ? dayNumber(span.to) - dayNumber(span.from) + 1 : 0;
-  const whole = dayNumber(to) - dayNumber(from) + 1;
-  const rate = salary / MONTH_DAYS / 8;
-  let over = 0;
-  let short = 0;
-  let absent = 0;
-  let half = 0;
-  if (span) {
-    const days = daysOf(doc, w.id);
-    // Walk the smaller of his records and the days employed.
-    const visit = (rec: AttendanceDay) => {
-      if (rec.absent) absent++;
-      else if (rec.half) half++;
-      else {
-        const diff = dayMinutes(rec) - STANDARD_MINUTES;
-        if (diff > 0) over += diff;
-        else short -= diff;
-      }
-    };
-    if (days.size <= employed) {
-      for (const [date, rec] of days) if (date >= span.from && date <= span.to) visit(rec);
-    } else {
-      for (const date of dateRange(span.from, span.to)) {
-        const rec = days.get(date);
-        if (rec) visit(rec);
-      }
-    }
-  }
-  const base = opts.month && employed === whole ? salary : (salary / MONTH_DAYS) * employed;
-  const overtimePay = (over / 60) * HOUR_FACTOR * rate;
-  const shortDeduction = (short / 60) * HOUR_FACTOR * rate;
+  const t = workTime(doc, w, from, to);
+  const employed = t.employed;
+  const over = t.overtimeMinutes;
+  const short = t.shortMinutes;
+  const absent = t.absentDays;
+  const half = t.halfDays;
+  const base = basePay(salary, t, opts.month);
+  const { overtime: overtimePay, short: shortDeduction } = timePay(salary, t);
   const absenceDeduction = (absent + half / 2) * (salary / MONTH_DAYS);
   const advances = workerAdvances(doc, w.id, from, to);
   const advanceTotal = advances.reduce((s, a) => s + a.amount, 0);

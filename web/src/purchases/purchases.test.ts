@@ -134,16 +134,25 @@ describe('the supplier card', () => {
 
 describe('deleting a supplier', () => {
   it.each([
-    ['only an opening balance', {}, true],
+    ['nothing', {}, true],
     ['a purchase', { purchases: [{ id: 5, suppId: 1, amount: 1, date: 'd' }] }, false],
     ['a payout', { payouts: [{ id: 5, suppId: 1, amount: 1, date: 'd' }] }, false],
     ['a cashbook entry of either kind', { cashbook: [{ id: 5, kind: 'in', suppId: 1, amount: 1, date: 'd' }] }, false],
     ['a statement entry', { xst: [{ id: 5, kind: 'suppliers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, false],
     ["a customer's entry with his id", { xst: [{ id: 5, kind: 'customers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, true],
-  ])('with %s: deleted %s', (_n, over, deleted) => {
+  ])('named by %s: deleted %s', (_n, over, deleted) => {
     const doc: FactoryDoc = { ...normalizeDoc({}), suppliers: [{ id: 1, name: 'س', opening: 900 }], ...over };
     expect(partyHasMovements(doc, 'suppliers', 1)).toBe(!deleted);
-    expect(deleteParty('suppliers', 1)(doc).suppliers.length).toBe(deleted ? 0 : 1);
+    // The opening balance of 900 is no movement, but a debt: it keeps him.
+    expect(deleteParty('suppliers', 1)(doc).suppliers.length).toBe(1);
+    const square = { ...doc, suppliers: [{ id: 1, name: 'س' }] };
+    expect(deleteParty('suppliers', 1)(square).suppliers.length).toBe(deleted ? 0 : 1);
+  });
+
+  it('counts an opening balance as no movement, yet keeps a supplier who is owed one', () => {
+    const doc: FactoryDoc = { ...normalizeDoc({}), suppliers: [{ id: 1, name: 'س', opening: 900 }] };
+    expect(partyHasMovements(doc, 'suppliers', 1)).toBe(false);
+    expect(deleteParty('suppliers', 1)(doc)).toBe(doc);
   });
 });
 

@@ -79,7 +79,10 @@ describe('add form', () => {
   it('adds with the next code and tier 4, then clears', () => {
     m = mount(CustomersTab, { ...normalizeDoc({}), next: 20, customers: many(3) }, { perms: OWNER });
     const add = button(m.container, 'إضافة');
-    expect(add.disabled).toBe(true);
+    expect([add.getAttribute('aria-disabled'), add.title]).toEqual(['true', 'اكتب اسم العميل الأول']);
+    click(add);
+    expect(m.container.querySelector('.qv-why')?.textContent).toBe('اكتب اسم العميل الأول');
+    expect(m.doc().customers).toHaveLength(3);
     type(m.container.querySelector('input[placeholder="اسم العميل"]') as HTMLInputElement, ' كريم ');
     type(m.container.querySelector('input[placeholder="رصيد سابق"]') as HTMLInputElement, '250');
     click(add);

@@ -4,6 +4,7 @@ import { moneyText } from '../data/money';
 import type { ScreenProps } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import { openTab } from '../ui/openTab';
+import { WhyButton } from '../ui/WhyButton';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import {
   addCustomer,
@@ -16,6 +17,7 @@ import {
   saveDiscount,
   saveLimit,
   saveOpening,
+  addCustomerBlocker,
 } from './customers';
 import { InvoiceList } from './InvoiceList';
 import { INVOICE_SUB_SCREENS } from './InvoiceTabs';
@@ -64,7 +66,7 @@ function AddForm({ apply, perms }: { apply: Apply; perms: SalesPerms }) {
       className="qv-s-card qv-s-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (!name.trim()) return;
+        if (addCustomerBlocker(name)) return;
         if (apply(addCustomer({ name, phone, opening, tier: Number(tier) }))) {
           setName('');
           setPhone('');
@@ -77,9 +79,9 @@ function AddForm({ apply, perms }: { apply: Apply; perms: SalesPerms }) {
       <input placeholder="الموبايل" dir="ltr" value={phone} onChange={(e) => setPhone(e.target.value)} />
       <input placeholder="رصيد سابق" className="qv-s-num" dir="ltr" inputMode="decimal" value={opening} onChange={(e) => setOpening(e.target.value)} />
       <TierSelect value={tier} onChange={setTier} disabled={!perms.price} />
-      <button type="submit" className="qv-s-primary" disabled={!name.trim()}>
+      <WhyButton type="submit" className="qv-s-primary" why={addCustomerBlocker(name)}>
         إضافة
-      </button>
+      </WhyButton>
     </form>
   );
 }

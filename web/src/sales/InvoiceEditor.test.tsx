@@ -97,10 +97,16 @@ describe('invoice editor', () => {
     type(cell(0, 'البيان'), 'لباد رمادي');
     for (const [label, v] of [['العدد', '2'], ['العرض', '100'], ['الطول', '100'], ['الارتفاع', '10'], ['السعر', '3500']]) type(cell(0, label), v);
     const save = button(m.container, 'حفظ الفاتورة');
-    expect([text().includes('لباد رمادي غير موجود في الأصناف'), save.disabled]).toEqual([true, true]);
+    expect([text().includes('لباد رمادي غير موجود في الأصناف'), save.getAttribute('aria-disabled'), save.title]).toEqual([
+      true,
+      'true',
+      'ضيف الأصناف اللي باللون الأحمر الأول',
+    ]);
+    click(save);
+    expect(m.doc().invoices).toHaveLength(0);
     click(button(m.container, 'إضافة للأصناف'));
     expect(m.doc().types.at(-1)).toMatchObject({ name: 'لباد رمادي', price: 3500, code: 3 });
-    expect(button(m.container, 'حفظ الفاتورة').disabled).toBe(false);
+    expect(button(m.container, 'حفظ الفاتورة').getAttribute('aria-disabled')).toBeNull();
     click(button(m.container, 'حفظ الفاتورة'));
     expect(m.doc().invoices[0]).toMatchObject({ no: 2001, custId: 10, date: TODAY, down: 0, lines: [{ dens: 'لباد رمادي', qty: 2, price: 3500 }] });
     expect(text()).toContain('✓ تم حفظ الفاتورة 2001');
@@ -119,7 +125,7 @@ describe('invoice editor', () => {
     const warning = '⚠ تنبيه: حساب العميل بعد الفاتورة 1,020 ج.م وده أكتر من حده الائتماني 1,000 ج.م (زيادة 20 ج.م). تقدر تكمل لو انت قررت.';
     expect(text().includes(warning)).toBe(owner);
     expect(text().includes('نسبة الربح: مفيش سعر شراء للأصناف دي (حطه في الأصناف).')).toBe(owner);
-    expect(button(m.container, 'حفظ الفاتورة').disabled).toBe(false);
+    expect(button(m.container, 'حفظ الفاتورة').getAttribute('aria-disabled')).toBeNull();
   });
 
   it('marks a hand price for the owner and locks price and discounts without the permissions', () => {

@@ -4,6 +4,7 @@
 import { tabDefaultCode } from '../output/footer';
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
+import { WhyButton } from '../ui/WhyButton';
 import { nextCustomerCode, takeIds, todayText } from '../data/document';
 import { moneyText, roundHalfUp, wholePounds } from '../data/money';
 import type { Change, ScreenProps } from '../data/screen';
@@ -34,6 +35,7 @@ import {
   typeCustomerCode,
   typeCustomerName,
   pickerKey,
+  saveBlocker,
   unknownNames,
   type FieldInfo,
   type InvoiceForm,
@@ -117,8 +119,9 @@ function fieldInfo(el: HTMLInputElement | HTMLSelectElement | HTMLTextAreaElemen
   const input = el instanceof HTMLInputElement ? el : null;
   return {
     line: row ? Number(row.dataset.line) : undefined,
-    label: el.getAttribute('aria-label') ?? '',
-    placeholder: el.getAttribute('placeholder') ?? '',
+    // The Arabic the screen wrote: on the English page it waits in the data-ar- attributes.
+    label: el.getAttribute('data-ar-aria-label') ?? el.getAttribute('aria-label') ?? '',
+    placeholder: el.getAttribute('data-ar-placeholder') ?? el.getAttribute('placeholder') ?? '',
     empty: el.value === '',
     usable: !el.disabled && !(input?.readOnly ?? false) && input?.type !== 'checkbox' && input?.type !== 'hidden' && !el.closest('[hidden]'),
     phone: el.dataset.phone !== undefined,
@@ -308,6 +311,7 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
   const customer = figures.party as Customer | undefined;
   const unknown = isNew ? unknownNames(doc, form) : [];
   const savable = figures.savable;
+  const blocker = sale ? saveBlocker(doc, form, sale, isNew) : !figures.party ? 'اختار المورد الأول' : 'اكتب سطر فيه عدد وسعر الأول';
   const savedLines = recs.filter((r) => lineAmount(r) > 0);
   const showProfit = !kind && perms.owner && doc.pp?.on !== false && savedLines.length > 0;
   const choosing = form.custId === undefined && form.name.trim() !== '' && closedFor !== form.name;
@@ -652,9 +656,9 @@ export function InvoiceEditor({ doc, up, series, kind, editing, perms: given, to
 
       <div className="qv-inv-actions">
         {perms.write !== false && (
-          <button type="button" className="qv-s-primary qv-inv-save" data-enter-stop="" disabled={!savable} onClick={save}>
+          <WhyButton className="qv-s-primary qv-inv-save" enterStop why={savable ? null : blocker} onClick={save}>
             {!isNew ? 'حفظ التعديلات' : quoting ? 'حفظ البيان' : 'حفظ الفاتورة'}
-          </button>
+          </WhyButton>
         )}
         {quoting && <FormPrintButton values={() => saleNoteValues(doc, form, recs, figures, editing ? editing.no : kind!.quote!.no(doc))} />}
         {!isNew && (

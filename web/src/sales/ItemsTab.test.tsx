@@ -170,7 +170,11 @@ describe('categories card', () => {
     m = mount(ItemsTab, start({ categories: [] }), { perms: OWNER });
     expect(m.container.textContent).toContain('مفيش فئات لسه');
     const add = button(m.container, 'إضافة فئة');
-    expect(add.disabled).toBe(true);
+    // It cannot act yet and says why, on hover and beside it when pressed.
+    expect([add.getAttribute('aria-disabled'), add.title]).toEqual(['true', 'اكتب اسم الفئة الأول']);
+    click(add);
+    expect(m.container.querySelector('.qv-why')?.textContent).toBe('اكتب اسم الفئة الأول');
+    expect(m.doc().categories).toEqual([]);
     type(m.container.querySelector('input[placeholder="فئة جديدة"]') as HTMLInputElement, 'خامات');
     type(m.container.querySelector('input[placeholder="يبدأ من (كود)"]') as HTMLInputElement, '4٠٠');
     click(add);

@@ -5,9 +5,11 @@ import type { FactoryDoc } from '../data/types';
 import { ConfirmPress } from '../ui/ConfirmPress';
 import { badNote, MessageLine, type Note } from '../ui/MessageLine';
 import { TwoPressDelete } from '../ui/TwoPressDelete';
+import { WhyButton } from '../ui/WhyButton';
 import { factoryTemplate } from './invoice';
 import {
   addCategory,
+  addCategoryBlocker,
   addItem,
   CALC_METHODS,
   categoryNameTaken,
@@ -189,7 +191,15 @@ function CategoriesCard({ doc, apply }: { doc: FactoryDoc; apply: Apply }) {
         </div>
       )}
       {cat && editing && <CategoryEditor key={cat.id} doc={doc} cat={cat} apply={apply} onClose={() => setEditing(false)} />}
-      <div className="qv-s-row">
+      <div
+        className="qv-s-row"
+        onKeyDown={(e) => {
+          // Enter in this one-line form does what its button does.
+          if (e.key !== 'Enter' || e.nativeEvent.isComposing || !(e.target instanceof HTMLInputElement)) return;
+          e.preventDefault();
+          e.currentTarget.querySelector<HTMLButtonElement>('[data-add-cat-wrap] button')?.click();
+        }}
+      >
         <input placeholder="فئة جديدة" value={name} onChange={(e) => setName(e.target.value)} />
         <MethodSelect value={calc} title="طريقة الحساب" onChange={setCalc} />
         <input
@@ -200,19 +210,20 @@ function CategoriesCard({ doc, apply }: { doc: FactoryDoc; apply: Apply }) {
           value={start}
           onChange={(e) => setStart(codeDigits(e.target.value))}
         />
-        <button
-          type="button"
-          disabled={!name.trim()}
-          onClick={() => {
-            if (apply(addCategory(name, calc, start))) {
-              setName('');
-              setCalc(1);
-              setStart('');
-            }
-          }}
-        >
-          إضافة فئة
-        </button>
+        <span data-add-cat-wrap="" style={{ display: 'contents' }}>
+          <WhyButton
+            why={addCategoryBlocker(doc, name)}
+            onClick={() => {
+              if (apply(addCategory(name, calc, start))) {
+                setName('');
+                setCalc(1);
+                setStart('');
+              }
+            }}
+          >
+            إضافة فئة
+          </WhyButton>
+        </span>
       </div>
     </section>
   );

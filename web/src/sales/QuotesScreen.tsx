@@ -29,6 +29,9 @@ function quoteKind(editing?: Quote): EditorKind {
 
 const NEW_QUOTE = quoteKind();
 
+/** Statements shown at a time; "عرض المزيد" adds as many again. */
+const LIST_ROWS = 40;
+
 function QuoteCard(props: ScreenProps & { q: Quote; perms: SalesPerms; saved: boolean; onDone: () => void }) {
   const { doc, up, q, perms, saved, onDone } = props;
   const [open, setOpen] = useState(saved);
@@ -84,6 +87,7 @@ function QuoteCard(props: ScreenProps & { q: Quote; perms: SalesPerms; saved: bo
 export function QuotesScreen({ doc, up, perms, today }: ScreenProps & { perms: SalesPerms; today?: string }) {
   const [writing, setWriting] = useState(false);
   const [saved, setSaved] = useState<number | null>(null);
+  const [limit, setLimit] = useState(LIST_ROWS);
   const list = quotesByNumber(doc);
   const justSaved = saved !== null ? recordById(list, saved) : undefined;
   return (
@@ -113,7 +117,12 @@ export function QuotesScreen({ doc, up, perms, today }: ScreenProps & { perms: S
       {list.length === 0 ? (
         <p className="qv-s-muted">لا توجد بيانات بيع.</p>
       ) : (
-        list.map((q) => <QuoteCard key={q.id + (q === justSaved ? ':saved' : '')} doc={doc} up={up} q={q} perms={perms} saved={q === justSaved} onDone={() => setSaved(null)} />)
+        list.slice(0, limit).map((q) => <QuoteCard key={q.id + (q === justSaved ? ':saved' : '')} doc={doc} up={up} q={q} perms={perms} saved={q === justSaved} onDone={() => setSaved(null)} />)
+      )}
+      {list.length > limit && (
+        <button type="button" className="qv-s-more" onClick={() => setLimit(limit + LIST_ROWS)}>
+          {'عرض المزيد (' + (list.length - limit) + ')'}
+        </button>
       )}
     </div>
   );

@@ -34,11 +34,15 @@ import './returns.css';
 
 const fig = (x: unknown) => moneyText(Number(x) || 0);
 
+/** Saved returns shown at a time; "عرض المزيد" adds as many again. */
+export const LIST_ROWS = 40;
+
 export function ReturnScreen({ doc, up, kind, perms: given, today }: ScreenProps & { kind: ReturnKind; perms?: Partial<SalesPerms>; today?: string }) {
   const perms = useSalesPerms(given);
   const day = today ?? todayText(new Date());
   const [form, setForm] = useState<ReturnForm>(() => emptyReturnForm(kind, day));
   const [note, setNote] = useState<Note | null>(null);
+  const [limit, setLimit] = useState(LIST_ROWS);
   const side = sideOf(kind);
   const word = kind === 'c' ? 'العميل' : 'المورد';
   const parties = useMemo(() => partyList(doc, side).filter((p) => p && !p.arch), [doc, side]);
@@ -173,7 +177,7 @@ export function ReturnScreen({ doc, up, kind, perms: given, today }: ScreenProps
         <p className="qv-s-muted">لا توجد مرتجعات.</p>
       ) : (
         <ul className="qv-ret-list">
-          {past.map((r) => (
+          {past.slice(0, limit).map((r) => (
             <li key={r.id}>
               <div className="qv-ret-head">
                 <span>
@@ -199,6 +203,11 @@ export function ReturnScreen({ doc, up, kind, perms: given, today }: ScreenProps
             </li>
           ))}
         </ul>
+      )}
+      {past.length > limit && (
+        <button type="button" className="qv-s-more" onClick={() => setLimit(limit + LIST_ROWS)}>
+          {'عرض المزيد (' + (past.length - limit) + ')'}
+        </button>
       )}
     </div>
   );

@@ -296,7 +296,9 @@ export function StatementDoc({ doc, side, party, view }: StatementDocProps) {
           <thead>
             <tr>
               {COLUMN_TITLES.map((t) => (
-                <th key={t}>{t}</th>
+                <th key={t} data-col={t}>
+                {t}
+              </th>
               ))}
             </tr>
           </thead>

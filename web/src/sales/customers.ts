@@ -60,6 +60,11 @@ export function hasMovements(doc: FactoryDoc, id: number): boolean {
   return partyHasMovements(doc, 'customers', id);
 }
 
+/** Why a new customer cannot be added yet; null when it can. */
+export function addCustomerBlocker(name: string): string | null {
+  return name.trim() ? null : 'اكتب اسم العميل الأول';
+}
+
 /** The register's balance is above the credit limit by more than rounding. */
 export function isOverLimit(balance: number, limit: unknown): boolean {
   const l = num(limit);

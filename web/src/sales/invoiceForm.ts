@@ -425,8 +425,15 @@ export function unknownNames(doc: FactoryDoc, form: InvoiceForm): { name: string
 
 /** Saving needs a customer, a total above 0, and on a new invoice only names of items. */
 export function canSave(doc: FactoryDoc, form: InvoiceForm, build: InvoiceBuild, isNew: boolean): boolean {
-  if (!build.customer || !(build.totals.total > 0)) return false;
-  return !isNew || unknownNames(doc, form).length === 0;
+  return saveBlocker(doc, form, build, isNew) === null;
+}
+
+/** Why the invoice cannot be saved yet, in the clerk's words; null when it can. */
+export function saveBlocker(doc: FactoryDoc, form: InvoiceForm, build: InvoiceBuild, isNew: boolean): string | null {
+  if (!build.customer) return form.kind === 'purchase' ? 'اختار المورد الأول' : 'اختار العميل الأول';
+  if (!(build.totals.total > 0)) return 'اكتب سطر فيه عدد وسعر الأول';
+  if (isNew && unknownNames(doc, form).length > 0) return 'ضيف الأصناف اللي باللون الأحمر الأول';
+  return null;
 }
 
 /**

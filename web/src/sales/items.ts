@@ -321,6 +321,13 @@ export function addItem(draft: NewItemDraft) {
 const sameName = (a: string, b: string) => a.trim() === b.trim();
 
 /** Another category already carries this name (trimmed, exact). */
+/** Why a new category cannot be added yet; null when it can. */
+export function addCategoryBlocker(doc: FactoryDoc, name: string): string | null {
+  if (!name.trim()) return 'اكتب اسم الفئة الأول';
+  if (categoryNameTaken(doc, name)) return 'فيه فئة بالاسم ده';
+  return null;
+}
+
 export function categoryNameTaken(doc: FactoryDoc, name: string, exceptId?: number): boolean {
   return categories(doc).some((c) => c && c.id !== exceptId && sameName(String(c.name ?? ''), name));
 }

@@ -3,7 +3,7 @@ import { dayNumber, isDateText } from '../data/calendar';
 import type { Customer } from '../data/records';
 import type { FactoryDoc } from '../data/types';
 import { invoicesByCustomer } from '../parties/indexes';
-import { closingBalance, ledgerEntries, type LedgerEntry } from '../parties/ledger';
+import { ledgerEntries, type LedgerEntry } from '../parties/ledger';
 
 /** More days than this without a payment lists the customer. */
 export const OVERDUE_DAYS = 7;
@@ -24,31 +24,50 @@ function isPayment(e: LedgerEntry): boolean {
   return PAYMENT_SOURCES.has(e.src) || (e.src === 'entry' && e.credit > 0);
 }
 
-/** The date since which the balance has stood at 1 or more; "opening" when since the opening. */
-export function owedSince(entries: readonly LedgerEntry[], opening: number): string {
+/**
+ * The date since which the balance has stood at 1 or more ("opening" when since the opening),
+ * and the last payment, in one walk over the ledger (which is in date order).
+ */
+export function ledgerDates(entries: readonly LedgerEntry[], opening: number): { since: string; paid: string; balance: number } {
+  let balance = 0;
   let running = opening;
-  let mark = opening >= 1 ? 'opening' : '';
-  let i = 0;
-  const dated = entries.filter((e) => e.src !== 'opening' && isDateText(e.date));
-  while (i < dated.length) {
-    const date = dated[i].date;
-    for (; i < dated.length && dated[i].date === date; i++) running += dated[i].debit - dated[i].credit;
-    if (running < 1) mark = '';
-    else if (!mark) mark = date;
+  let since = opening >= 1 ? 'opening' : '';
+  let paid = '';
+  let current = '';
+  const close = () => {
+    if (!current) return;
+    if (running < 1) since = '';
+    else if (!since) since = current;
+  };
+  let readable = false;
+  let last = '\u0000';
+  for (const e of entries) {
+    balance += e.debit - e.credit;
+    if (e.src === 'opening') continue;
+    // Lines of one date come together: each date is read once.
+    if (e.date !== last) {
+      last = e.date;
+      readable = isDateText(e.date);
+      if (readable) {
+        close();
+        current = e.date;
+      }
+    }
+    if (!readable) continue;
+    running += e.debit - e.credit;
+    if (e.date > paid && isPayment(e)) paid = e.date;
   }
-  return mark;
+  close();
+  return { since, paid, balance };
 }
 
 /** The customer's row, or null when he is not overdue. */
 export function overdueRow(doc: FactoryDoc, c: Customer, today: string): OverdueRow | null {
   if (!c || typeof c !== 'object' || c.arch) return null;
   const entries = ledgerEntries(doc, 'customers', c);
-  const balance = closingBalance(entries);
-  if (!(balance >= 1)) return null;
-  let paid = '';
-  for (const e of entries) if (isPayment(e) && isDateText(e.date) && e.date > paid) paid = e.date;
   const opening = Number(c.opening);
-  const since = owedSince(entries, Number.isFinite(opening) ? opening : 0);
+  const { since, paid, balance } = ledgerDates(entries, Number.isFinite(opening) ? opening : 0);
+  if (!(balance >= 1)) return null;
   let date = paid;
   if (since && since !== 'opening' && since > date) date = since;
   if (!date) {

@@ -4,6 +4,7 @@ import { normalizeDoc } from '../data/document';
 import type { FactoryDoc } from '../data/types';
 import { customerBalance } from '../parties/ledger';
 import { stockById } from '../stock/stock';
+import { totalBalance } from '../treasury/movements';
 import { discardAllDrafts } from './drafts';
 import { emptyForm, setLineField, typeCustomerCode } from './invoiceForm';
 import { QuotesScreen } from './QuotesScreen';
@@ -44,6 +45,7 @@ describe('sales statements', () => {
     const plain = factory();
     expect(customerBalance(edited, edited.customers[0])).toBe(customerBalance(plain, plain.customers[0]));
     expect(stockById(edited).get(2)).toBe(50);
+    expect(totalBalance(edited, new Map())).toBe(totalBalance(plain, new Map()));
   });
 
   it('are written in the statement form of the editor and listed with the saved panel', () => {

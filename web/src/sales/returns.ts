@@ -7,7 +7,7 @@ import { roundHalfUp } from '../data/money';
 import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
 import type { Invoice, InvoiceLine, Item, Return, ReturnLine, StatementEntry } from '../data/records';
-import { invoicesByCustomer, purchasesBySupplier } from '../parties/indexes';
+import { customerReturns, invoicesByCustomer, purchasesBySupplier, supplierReturns } from '../parties/indexes';
 import { partyById } from '../parties/parties';
 import { isDeliveryNote, isUnitLine, isWidthLine, lineMeasure, num } from './invoice';
 
@@ -89,8 +89,8 @@ const rets = (doc: FactoryDoc): Return[] => (Array.isArray(doc.rets) ? doc.rets.
 export function returnedQuantity(doc: FactoryDoc, kind: ReturnKind, partyId: number, item: Item): number {
   const name = trimmed(item.name);
   let q = 0;
-  for (const r of rets(doc)) {
-    if (r.kind !== kind || Number(r.pid) !== partyId || !Array.isArray(r.items)) continue;
+  for (const r of (kind === 'c' ? customerReturns : supplierReturns)(doc.rets).get(partyId) ?? []) {
+    if (!Array.isArray(r.items)) continue;
     for (const l of r.items) if (l && trimmed(l.name) === name) q += num(l.qty);
   }
   return q;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { isNewer, noticeText } from '../app/qv-version';
 import { safeLink } from '../app/SignIn';
-import { isOnline, shortTime, userError } from './UsersScreen';
+import { createBlocker, isOnline, shortTime, userError } from './UsersScreen';
 
 describe('users screen texts', () => {
   it.each([
@@ -47,5 +47,17 @@ describe('version check', () => {
   ])('%j newer: %s', (served, newer, text) => {
     expect(isNewer(served)).toBe(newer);
     if (newer) expect(noticeText(served)).toBe(text);
+  });
+});
+
+describe('why "إنشاء" cannot act yet', () => {
+  it.each([
+    ['ab', 'password1', null, 'اكتب اسم المستخدم الأول (3 حروف على الأقل)'],
+    ['sara', 'short', null, 'كلمة السر لازم 8 حروف أو أرقام على الأقل'],
+    ['sara', 'password1', 'short', 'اكتب كلمة سر المالك الأول (8 على الأقل)'],
+    ['sara', 'password1', 'owner-pass', null],
+    ['sara', 'password1', null, null],
+  ])('%s / %s / owner %s → %s', (name, pw, owner, why) => {
+    expect(createBlocker(name, pw, owner)).toBe(why);
   });
 });

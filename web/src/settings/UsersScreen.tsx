@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { availableThemes } from './themes';
 import { badNote, MessageLine, okNote, type Note } from '../ui/MessageLine';
 import { TwoPressDelete } from '../ui/TwoPressDelete';
+import { WhyButton } from '../ui/WhyButton';
 import {
   EXTRA_TABS,
   hideableTabsFor,
@@ -42,6 +43,14 @@ interface ActivityRow {
   name: string;
   ts?: string;
   text?: string;
+}
+
+/** Why a new account cannot be created yet; ownerPassword is null when the owner has one already. */
+export function createBlocker(name: string, password: string, ownerPassword: string | null): string | null {
+  if (name.trim().length < 3) return 'اكتب اسم المستخدم الأول (3 حروف على الأقل)';
+  if (password.length < 8) return 'كلمة السر لازم 8 حروف أو أرقام على الأقل';
+  if (ownerPassword !== null && ownerPassword.length < 8) return 'اكتب كلمة سر المالك الأول (8 على الأقل)';
+  return null;
 }
 
 /** The owner-facing text for a procedure's error message. */
@@ -297,9 +306,9 @@ function AddUserCard({ needsOwner, onCreated }: { needsOwner: boolean; onCreated
             <SecretInput value={ownerPw} onChange={setOwnerPw} />
           </label>
         )}
-        <button type="button" className="qv-btn qv-primary" disabled={!ready || busy} onClick={() => void create()}>
+        <WhyButton className="qv-btn qv-primary" why={busy ? 'جاري الإنشاء...' : createBlocker(name, pw, needsOwner ? ownerPw : null)} onClick={() => void create()}>
           إنشاء
-        </button>
+        </WhyButton>
       </div>
       {needsOwner && (
         <p className="qv-note">

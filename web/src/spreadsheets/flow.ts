@@ -1,7 +1,7 @@
 // From a read file to the preview, the confirmed change and its undo; and the blank templates.
 import type { Change } from '../data/screen';
 import type { FactoryDoc } from '../data/types';
-import { partyHasMovements } from '../parties/parties';
+import { partyReferenced } from '../parties/parties';
 import { findHeader, IMPORT_KINDS, normalizeHeader, sheetItems, type ImportKind, type ParsedItem } from './headers';
 import { COLLECTION, importKind, type KindResult } from './kinds';
 import { NoInflate, TooLarge, type Sheet } from './read';
@@ -172,16 +172,6 @@ export function resultLine(results: readonly PlanResult[]): string {
   }
   const parts = [...byKind].map(([k, n]) => n + ' ' + KIND_NAMES[k]);
   return 'تم إضافة ' + parts.join('، ') + (skipped ? ' وتخطي ' + skipped + ' موجودين' : '') + (refused ? ' و' + refused + ' فيهم خطأ لم يُضافوا' : '') + '.';
-}
-
-/** Whether a customer or supplier is named by anything: movements, quotes, returns or a customer's link. */
-export function partyReferenced(doc: FactoryDoc, kind: 'customers' | 'suppliers', id: number): boolean {
-  if (partyHasMovements(doc, kind, id)) return true;
-  const rets = Array.isArray(doc.rets) ? doc.rets : [];
-  const retKind = kind === 'customers' ? 'c' : 's';
-  if (rets.some((r) => r && r.kind === retKind && Number(r.pid) === id)) return true;
-  if (kind === 'customers') return Array.isArray(doc.quotes) && doc.quotes.some((q) => q && Number(q.custId) === id);
-  return Array.isArray(doc.customers) && doc.customers.some((c) => c && Number(c.link) === id);
 }
 
 /**

@@ -224,6 +224,30 @@ describe('a whole file', () => {
     expect([plain.customers, kept]).toEqual([[], 0]);
   });
 
+  it.each<[string, Partial<FactoryDoc>]>([
+    ['a quote names the customer', { quotes: [{ id: 300, no: 1, custId: 200, date: '2026-11-02', lines: [] }] }],
+    ['a return names the customer', { rets: [{ id: 300, kind: 'c', pid: 200, date: '2026-11-02', no: 1, items: [], amount: 5, note: '' }] }],
+    ['a statement entry names the customer', { xst: [{ id: 300, kind: 'customers', pid: 200, date: '2026-11-02', text: 'x', debit: 1, credit: 0 }] }],
+  ])('undo keeps an imported customer when %s', (_, over) => {
+    let ids: AddedIds = {};
+    const plan = planFile([{ name: 'العملاء', rows: [['الاسم'], ['جديد']] }], 'all');
+    if ('error' in plan) throw new Error(plan.error);
+    const done = confirmChange(plan.plans, (got) => (ids = got))(base({ next: 200 }));
+    let kept = 0;
+    const undone = undoChange(ids, (n) => (kept = n))({ ...done, ...over });
+    expect([undone.customers.map((c) => c.id), kept]).toEqual([[200], 1]);
+  });
+
+  it('undo keeps an imported supplier that a customer is linked to', () => {
+    let ids: AddedIds = {};
+    const plan = planFile([{ name: 'الموردين', rows: [['الاسم'], ['مورد جديد']] }], 'all');
+    if ('error' in plan) throw new Error(plan.error);
+    const done = confirmChange(plan.plans, (got) => (ids = got))(base({ next: 200 }));
+    const linked = { ...done, customers: [{ id: 5, name: 'نفس الشخص', link: 200 }] };
+    expect(undoChange(ids, () => {})(linked).suppliers.map((x) => x.id)).toEqual([200]);
+    expect(undoChange(ids, () => {})(done).suppliers).toEqual([]);
+  });
+
   it('writes the result line', () => {
     const r = ok(run(base(), [...FILE, { name: 'الموردين', rows: [['الاسم', 'الرصيد'], ['مصنع', 'x'], ['ورشة', '']] }]));
     expect(resultLine(r.results)).toBe('تم إضافة 1 العملاء، 1 الموردين، 1 الأصناف، 1 الخزنة و1 فيهم خطأ لم يُضافوا.');

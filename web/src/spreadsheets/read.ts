@@ -1,6 +1,6 @@
 // A picked file as sheets: a workbook when it starts with "PK", otherwise comma-separated text.
 import { decodeText, parseCsv } from './csv';
-import { readXlsx, type ReadLimits, type Sheet, type XmlParse } from './xlsx';
+import { readXlsx, type ReadLimits, type Sheet } from './xlsx';
 import { TooLarge } from './zip';
 
 export { NoInflate, TooLarge, UnreadableFile } from './zip';
@@ -21,9 +21,9 @@ export const IMPORT_LIMITS: FileLimits = {
 };
 
 /** The file's sheets, blank ones dropped (a CSV is one sheet named after the file). */
-export async function readSpreadsheet(bytes: Uint8Array, fileName: string, limits: FileLimits = IMPORT_LIMITS, parse?: XmlParse): Promise<Sheet[]> {
+export async function readSpreadsheet(bytes: Uint8Array, fileName: string, limits: FileLimits = IMPORT_LIMITS): Promise<Sheet[]> {
   if (bytes.length > limits.fileBytes) throw new TooLarge('file');
-  if (bytes[0] === 0x50 && bytes[1] === 0x4b) return readXlsx(bytes, limits, parse);
+  if (bytes[0] === 0x50 && bytes[1] === 0x4b) return readXlsx(bytes, limits);
   let rows: string[][];
   try {
     rows = parseCsv(decodeText(bytes), undefined, limits.cells);

@@ -6,6 +6,7 @@ import { describe, expect, it } from 'vitest';
 import { decodeText, parseCsv, sniffSeparator } from './csv';
 import { IMPORT_LIMITS, readSpreadsheet } from './read';
 import { columnOf, readXlsx, writeXlsx } from './xlsx';
+import { readXml } from './xml';
 import { deflatedZip } from './testZip';
 import { crc32, readZip, TooLarge, UnreadableFile, writeZip } from './zip';
 
@@ -139,5 +140,34 @@ describe('csv', () => {
   it('names a CSV sheet after the file and drops a blank one', async () => {
     expect(await readSpreadsheet(enc.encode('الاسم\nعلي\n'), 'عملاء.2026.csv')).toEqual([{ name: 'عملاء.2026', rows: [['الاسم'], ['علي']] }]);
     expect(await readSpreadsheet(enc.encode(' , \n'), 'x.csv')).toEqual([]);
+  });
+});
+
+describe('xml', () => {
+  const texts = (xml: string) => {
+    const out: string[] = [];
+    readXml(xml, { open: (n, a) => out.push('<' + n + Object.entries(a()).map(([k, v]) => ' ' + k + '=' + v).join('')), close: (n) => out.push('/' + n), text: (t) => out.push(t) });
+    return out;
+  };
+
+  it('reads entities, character references, CDATA, comments and prefixes', () => {
+    expect(texts('<?xml version="1.0"?><!-- x --><x:a k="&quot;1&quot; &amp; &#x41;"><b/>&lt;&#1575;&gt;<![CDATA[<raw>]]></x:a>')).toEqual(['<a k="1" & A', '<b', '/b', '<ا>', '<raw>', '/a']);
+  });
+
+  it.each([
+    ['an unknown entity', '<a>&nbsp;</a>'],
+    ['a bare ampersand', '<a>x & y</a>'],
+    ['crossed tags', '<a><b></a></b>'],
+    ['an unclosed root', '<a><b/>'],
+    ['a second root', '<a/><b/>'],
+    ['text outside the root', '<a/>x'],
+    ['a repeated attribute', '<a k="1" k="2"/>'],
+    ['a document type', '<!DOCTYPE a><a/>'],
+    ['a broken tag', '<a k=1/>'],
+    ['a million blanks in a tag, then junk', '<a' + ' '.repeat(1_000_000) + '"/>'],
+  ])('refuses %s', (_, xml) => {
+    const t = performance.now();
+    expect(() => texts(xml)).toThrow(UnreadableFile);
+    expect(performance.now() - t).toBeLessThan(500);
   });
 });

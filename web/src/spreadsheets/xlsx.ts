@@ -1,4 +1,5 @@
 // Reading .xlsx workbooks into sheets of cell texts, and writing plain workbooks of text cells.
+import { readXml } from './xml';
 import { readZip, UnreadableFile, TooLarge, writeZip, type ZipLimits } from './zip';
 
 export interface Sheet {
@@ -18,46 +19,12 @@ export interface ReadLimits extends ZipLimits {
 
 const REL_NS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
 
-export type XmlParse = (text: string) => Document;
-
-const defaultParse: XmlParse = (text) => new DOMParser().parseFromString(text, 'application/xml');
-
-/** Parses one part; a damaged part, or one with a document type (entities), makes the file unreadable. */
-function xml(bytes: Uint8Array, parse: XmlParse): Document {
-  let text: string;
+function partText(bytes: Uint8Array): string {
   try {
-    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch {
     throw new UnreadableFile('part is not UTF-8');
   }
-  if (/<!DOCTYPE/i.test(text)) throw new UnreadableFile('document type in a part');
-  const doc = parse(text);
-  // DOMParser does not throw: it answers the rows before the damage inside a parsererror.
-  if (!doc.documentElement || doc.getElementsByTagName('parsererror').length || doc.getElementsByTagNameNS('*', 'parsererror').length)
-    throw new UnreadableFile('damaged XML');
-  return doc;
-}
-
-/** Descendants by local name, whatever the prefix ("c" and "x:c" alike). */
-function all(root: Element | Document, local: string): Element[] {
-  return Array.from(root.getElementsByTagNameNS('*', local));
-}
-
-function children(el: Element, local: string): Element[] {
-  const out: Element[] = [];
-  for (const c of Array.from(el.children)) if (c.localName === local) out.push(c);
-  return out;
-}
-
-/** The text of a string item: its text elements, leaving out phonetic runs. */
-function itemText(el: Element): string {
-  let s = '';
-  for (const t of all(el, 't')) {
-    let inPhonetic = false;
-    for (let p = t.parentElement; p && p !== el; p = p.parentElement) if (p.localName === 'rPh') inPhonetic = true;
-    if (!inPhonetic) s += t.textContent ?? '';
-  }
-  return s;
 }
 
 /** Column number of a reference's letters: A=1 … Z=26, AA=27; 0 when there are none. */
@@ -73,38 +40,156 @@ export function columnOf(ref: string): number {
   return n;
 }
 
-function rowOf(ref: string | null): number {
+function rowOf(ref: string | undefined): number {
   const m = /(\d+)$/.exec(ref ?? '');
   return m ? Number(m[1]) : 0;
 }
 
 const natural = (a: string, b: string) => a.localeCompare(b, 'en', { numeric: true });
 
+/** The string items: each the text of its runs, phonetic runs left out. */
+function sharedStrings(text: string): string[] {
+  const out: string[] = [];
+  let inItem = false, phonetic = 0, inT = 0, cur = '';
+  readXml(text, {
+    open(name) {
+      if (name === 'si') {
+        inItem = true;
+        cur = '';
+      } else if (name === 'rPh') phonetic++;
+      else if (name === 't') inT++;
+    },
+    close(name) {
+      if (name === 'si') {
+        out.push(cur);
+        inItem = false;
+      } else if (name === 'rPh') phonetic--;
+      else if (name === 't') inT--;
+    },
+    text(t) {
+      if (inItem && inT && !phonetic) cur += t;
+    },
+  });
+  return out;
+}
+
+/** The workbook's sheets (name and relationship id) and whether it counts days from 1904. */
+function workbookSheets(text: string): { sheets: { name: string; id: string }[]; date1904: boolean } {
+  const sheets: { name: string; id: string }[] = [];
+  const relPrefixes = new Set<string>();
+  let date1904 = false;
+  readXml(text, {
+    open(name, read) {
+      const attrs = read();
+      for (const k in attrs) if (k.startsWith('xmlns:') && attrs[k] === REL_NS) relPrefixes.add(k.slice(6));
+      if (name === 'workbookPr') date1904 = attrs.date1904 === '1' || attrs.date1904 === 'true';
+      else if (name === 'sheet') {
+        let id = attrs['r:id'];
+        if (id === undefined) for (const k in attrs) if (k.endsWith(':id') && relPrefixes.has(k.slice(0, -3))) id = attrs[k];
+        sheets.push({ name: attrs.name ?? '', id: id ?? '' });
+      }
+    },
+    close() {},
+    text() {},
+  });
+  return { sheets, date1904 };
+}
+
+function relationships(text: string): Map<string, string> {
+  const out = new Map<string, string>();
+  readXml(text, {
+    open(name, read) {
+      if (name !== 'Relationship') return;
+      const attrs = read();
+      out.set(attrs.Id ?? '', attrs.Target ?? '');
+    },
+    close() {},
+    text() {},
+  });
+  return out;
+}
+
+/** The rows of one sheet part: cells by their references, gaps as empty texts. */
+function sheetRows(text: string, shared: readonly string[], limits: ReadLimits, counted: { cells: number }): string[][] {
+  const rows: string[][] = [];
+  let inData = 0, row: string[] | null = null, lastRow = 0, lastCol = 0;
+  let cell: { col: number; t: string | undefined } | null = null;
+  let inV = 0, inIs = 0, inT = 0, phonetic = 0, v = '', inline = '';
+  readXml(text, {
+    open(name, read) {
+      if (name === 'sheetData') inData++;
+      else if (!inData) return;
+      else if (name === 'row' && !row) {
+        const r = rowOf(read().r) || lastRow + 1;
+        if (r > limits.rows) throw new TooLarge('row ' + r);
+        lastRow = r;
+        lastCol = 0;
+        row = [];
+        while (rows.length < r) rows.push([]);
+        rows[r - 1] = row;
+      } else if (name === 'c' && row && !cell) {
+        const attrs = read();
+        const col = columnOf(attrs.r ?? '') || lastCol + 1;
+        lastCol = col;
+        cell = { col, t: attrs.t };
+        v = '';
+        inline = '';
+      } else if (!cell) return;
+      else if (name === 'v') inV++;
+      else if (name === 'is') inIs++;
+      else if (name === 't') inT++;
+      else if (name === 'rPh') phonetic++;
+    },
+    close(name) {
+      if (name === 'sheetData') inData--;
+      else if (name === 'row') row = null;
+      else if (name === 'c' && cell && row) {
+        let value: string;
+        if (cell.t === 'inlineStr') value = inline;
+        else if (cell.t === 's') value = shared[Number(v)] ?? '';
+        else if (cell.t === 'b') value = v === '1' ? 'TRUE' : v === '' ? '' : 'FALSE';
+        else value = v;
+        if (cell.col > row.length) {
+          counted.cells += cell.col - row.length;
+          if (counted.cells > limits.cells) throw new TooLarge('cells');
+          while (row.length < cell.col) row.push('');
+        }
+        row[cell.col - 1] = value;
+        cell = null;
+      } else if (name === 'v') inV--;
+      else if (name === 'is') inIs--;
+      else if (name === 't') inT--;
+      else if (name === 'rPh') phonetic--;
+    },
+    text(t) {
+      if (!cell) return;
+      if (inV) v += t;
+      else if (inIs && inT && !phonetic) inline += t;
+    },
+  });
+  return rows;
+}
+
 /** The sheets of a workbook in workbook order, blank sheets left out. */
-export async function readXlsx(file: Uint8Array, limits: ReadLimits, parse: XmlParse = defaultParse): Promise<Sheet[]> {
+export async function readXlsx(file: Uint8Array, limits: ReadLimits): Promise<Sheet[]> {
   const wanted = (n: string) => n === 'xl/sharedStrings.xml' || n === 'xl/workbook.xml' || n === 'xl/_rels/workbook.xml.rels' || /^xl\/worksheets\/[^/]+\.xml$/.test(n);
   const parts = await readZip(file, wanted, limits);
-  const shared: string[] = [];
   const sst = parts.get('xl/sharedStrings.xml');
-  if (sst) for (const si of all(xml(sst, parse), 'si')) shared.push(itemText(si));
+  const shared = sst ? sharedStrings(partText(sst)) : [];
 
   let date1904 = false;
   const named: { name: string; part: string }[] = [];
   const wb = parts.get('xl/workbook.xml');
   const rels = parts.get('xl/_rels/workbook.xml.rels');
   if (wb && rels) {
-    const wdoc = xml(wb, parse);
-    const pr = all(wdoc, 'workbookPr')[0];
-    const d = pr?.getAttribute('date1904');
-    date1904 = d === '1' || d === 'true';
-    const targets = new Map<string, string>();
-    for (const r of all(xml(rels, parse), 'Relationship')) targets.set(r.getAttribute('Id') ?? '', r.getAttribute('Target') ?? '');
-    for (const s of all(wdoc, 'sheet')) {
-      const id = s.getAttribute('r:id') ?? s.getAttributeNS(REL_NS, 'id') ?? '';
-      const target = targets.get(id);
+    const book = workbookSheets(partText(wb));
+    date1904 = book.date1904;
+    const targets = relationships(partText(rels));
+    for (const s of book.sheets) {
+      const target = targets.get(s.id);
       if (!target) continue;
       const part = 'xl/' + target.replace(/^\/+/, '').replace(/^xl\//, '');
-      if (parts.has(part)) named.push({ name: s.getAttribute('name') ?? '', part });
+      if (parts.has(part)) named.push({ name: s.name, part });
     }
   }
   if (!named.length) {
@@ -113,42 +198,10 @@ export async function readXlsx(file: Uint8Array, limits: ReadLimits, parse: XmlP
   }
   if (!named.length) throw new UnreadableFile('no sheet');
 
-  let cells = 0;
+  const counted = { cells: 0 };
   const out: Sheet[] = [];
   for (const { name, part } of named) {
-    const rows: string[][] = [];
-    const doc = xml(parts.get(part)!, parse);
-    const data = all(doc, 'sheetData')[0];
-    let lastRow = 0;
-    for (const row of data ? children(data, 'row') : []) {
-      const r = rowOf(row.getAttribute('r')) || lastRow + 1;
-      if (r > limits.rows) throw new TooLarge('row ' + r);
-      lastRow = r;
-      const cellsOfRow: string[] = [];
-      let lastCol = 0;
-      for (const c of children(row, 'c')) {
-        const col = columnOf(c.getAttribute('r') ?? '') || lastCol + 1;
-        lastCol = col;
-        const t = c.getAttribute('t');
-        let text: string;
-        if (t === 'inlineStr') text = children(c, 'is').map(itemText).join('');
-        else {
-          const v = children(c, 'v')[0]?.textContent ?? '';
-          if (t === 's') text = shared[Number(v)] ?? '';
-          else if (t === 'b') text = v === '1' ? 'TRUE' : v === '' ? '' : 'FALSE';
-          else text = v;
-        }
-        if (col > cellsOfRow.length) {
-          cells += col - cellsOfRow.length;
-          if (cells > limits.cells) throw new TooLarge('cells');
-          while (cellsOfRow.length < col) cellsOfRow.push('');
-        }
-        cellsOfRow[col - 1] = text;
-      }
-      while (rows.length < r - 1) rows.push([]);
-      rows[r - 1] = cellsOfRow;
-    }
-    for (let i = 0; i < rows.length; i++) if (!rows[i]) rows[i] = [];
+    const rows = sheetRows(partText(parts.get(part)!), shared, limits, counted);
     if (rows.some((row) => row.some((c) => c.trim() !== ''))) out.push(date1904 ? { name, rows, date1904 } : { name, rows });
   }
   return out;

@@ -4,7 +4,7 @@ import { addMonths, isDateText, monthEnd } from '../data/calendar';
 import { moneyText } from '../data/money';
 import type { Invoice, Return } from '../data/records';
 import type { CashMovement, FactoryDoc, Purchase } from '../data/types';
-import { payRow, workersOf, type Worker } from '../payroll/pay';
+import { basePay, timePay, workersOf, workerSalary, workTime, type Worker } from '../payroll/pay';
 import { invoiceTotals, num } from '../sales/invoice';
 import { costMeasure, itemNamed } from '../sales/profit';
 import { EXPENSE_CATEGORIES, OTHER_CATEGORY } from './movements';
@@ -174,10 +174,12 @@ export function salariesDue(doc: FactoryDoc, p: Period): { amount: number; worke
   let total = 0;
   for (const seg of monthSegments(p)) {
     for (const w of workers) {
-      const row = payRow(doc, w, seg.from, seg.to, { month: seg.whole, deductAbsence: false });
-      if (!row.employedDays) continue;
+      const t = workTime(doc, w, seg.from, seg.to);
+      if (!t.employed) continue;
       counted.add(w.id);
-      total += row.base + row.overtimePay - row.shortDeduction;
+      const salary = workerSalary(w);
+      const pay = timePay(salary, t);
+      total += basePay(salary, t, seg.whole) + pay.overtime - pay.short;
     }
   }
   return { amount: total, workers: counted.size };

@@ -3,8 +3,8 @@
 #include "address.h"
 #include "download_name.h"
 #include "paths.h"
+#include "platform.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -60,18 +60,6 @@ struct Popup {
   GtkWidget *view = nullptr;
   guint drop = 0;
 };
-
-void msgBox(const char *caption, const char *text, bool haveDisplay) {
-  if (!haveDisplay) {
-    std::fprintf(stderr, "%s\n\n%s\n", caption, text);
-    return;
-  }
-  GtkWidget *box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
-  gtk_window_set_title(GTK_WINDOW(box), caption);
-  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
-}
 
 void endLoop(WindowState *s) {
   if (g_main_loop_is_running(s->loop)) {
@@ -171,17 +159,11 @@ void tellPage(WindowState *s, const nlohmann::json &outcome) {
 // nowhere.
 void openExternally(WindowState *s, const char *uri) {
   s->options->log(std::string("OPEN-EXTERNAL ") + uri);
-  GdkAppLaunchContext *launch = gdk_display_get_app_launch_context(gtk_widget_get_display(s->window));
-  GError *error = nullptr;
-  const bool opened = g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(launch), &error) != FALSE;
-  const std::string why = error != nullptr ? error->message : "";
+  const std::string why = platform::openExternal(uri);
+  const bool opened = why.empty();
   if (!opened) {
-    s->options->log(std::string("OPEN-EXTERNAL-ERR ") + (error != nullptr ? why : uri));
+    s->options->log("OPEN-EXTERNAL-ERR " + why);
   }
-  if (error != nullptr) {
-    g_error_free(error);
-  }
-  g_object_unref(launch);
   nlohmann::json outcome = {{"kind", "open"}, {"uri", uri}, {"ok", opened}};
   if (!opened) {
     outcome["error"] = why;
@@ -251,18 +233,10 @@ GtkWidget *onCreate(WebKitWebView *view, WebKitNavigationAction * /*action*/, gp
   return popup->view;
 }
 
-std::filesystem::path downloadsDir() {
-  const char *special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (special != nullptr && *special != '\0') {
-    return special;
-  }
-  return std::filesystem::path(g_get_home_dir()) / "Downloads";
-}
-
 // Into the Downloads folder under the page's name, never over an existing file.
 gboolean onDecideDestination(WebKitDownload *download, const gchar *suggested, gpointer data) {
   auto *s = static_cast<WindowState *>(data);
-  const std::filesystem::path dir = downloadsDir();
+  const std::filesystem::path dir = platform::downloadsDir();
   // A folder that cannot be made fails the download itself, which logs why.
   makeDir(dir, true);
   const std::string name =
@@ -335,7 +309,7 @@ void onDownloadStarted(WebKitWebContext * /*context*/, WebKitDownload *download,
 // path: only the folder the window itself saves into is ever opened.
 void onOpenFolder(WebKitUserContentManager * /*manager*/, WebKitJavascriptResult * /*message*/, gpointer data) {
   auto *s = static_cast<WindowState *>(data);
-  const std::string dir = downloadsDir().string();
+  const std::string dir = platform::downloadsDir().string();
   gchar *uri = g_filename_to_uri(dir.c_str(), nullptr, nullptr);
   GError *error = nullptr;
   if (uri == nullptr || g_app_info_launch_default_for_uri(uri, nullptr, &error) == FALSE) {
@@ -379,13 +353,13 @@ GList *loadIcons(const FileTree *tree) {
 } // namespace
 
 void showMessage(const char *text) {
-  msgBox(kTitle, text, gtk_init_check(nullptr, nullptr) != FALSE);
+  platform::messageBox(kTitle, text);
 }
 
 int openWindow(const WindowOptions &options) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     options.log("WEBVIEW2-MISSING");
-    msgBox(kTitle, kMissingText, false);
+    platform::messageBox(kTitle, kMissingText);
     return 1;
   }
 
@@ -434,7 +408,7 @@ int openWindow(const WindowOptions &options) {
   g_object_unref(content);
   if (viewWidget == nullptr) {
     options.log("WEBVIEW2-MISSING");
-    msgBox(kTitle, kMissingText, true);
+    platform::messageBox(kTitle, kMissingText);
     g_object_unref(context);
     g_object_unref(state.cancel);
     return 1;
