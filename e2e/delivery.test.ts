@@ -7,6 +7,18 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
 
+/** Chooses a main tab; a banner arriving late can move the bar under the pointer, so it checks. */
+async function openTab(p: Page, name: string): Promise<void> {
+  const tab = p.getByRole('tab', { name, exact: true });
+  for (let i = 0; i < 20; i++) {
+    await tab.click();
+    await p.waitForTimeout(300);
+    if ((await tab.getAttribute('aria-selected')) === 'true') return;
+  }
+  throw new Error('tab ' + name + ' did not open');
+}
+
+
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 
 const START = {
@@ -36,7 +48,9 @@ beforeAll(async () => {
   page = await browsing.context.newPage();
   await page.setViewportSize({ width: 1440, height: 1000 });
   await page.goto(host.url);
-  await page.getByRole('tab', { name: 'العملاء' }).click({ timeout: 30_000 });
+  await page.getByRole('tab', { name: 'العملاء' }).waitFor({ timeout: 30_000 });
+  await page.locator('.qv-splash').waitFor({ state: 'detached' });
+  await openTab(page, 'العملاء');
 });
 
 afterAll(async () => {

@@ -79,6 +79,8 @@ async function openPage(paper = { paper: 'A4', orient: 'portrait' }, extra: Reco
   await context.addInitScript(
     ([p, e]) => {
       localStorage.setItem('qv-print', p);
+      // the owner's summary would open over the mounted documents
+      localStorage.setItem('qv-dash-auto', '0');
       for (const [k, v] of Object.entries(JSON.parse(e) as Record<string, string>)) localStorage.setItem(k, v);
     },
     [JSON.stringify(paper), JSON.stringify(extra)],

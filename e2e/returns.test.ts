@@ -8,6 +8,18 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
 
+/** Chooses a main tab; a banner arriving late can move the bar under the pointer, so it checks. */
+async function openTab(p: Page, name: string): Promise<void> {
+  const tab = p.getByRole('tab', { name, exact: true });
+  for (let i = 0; i < 20; i++) {
+    await tab.click();
+    await p.waitForTimeout(300);
+    if ((await tab.getAttribute('aria-selected')) === 'true') return;
+  }
+  throw new Error('tab ' + name + ' did not open');
+}
+
+
 const OUT = path.resolve(__dirname, '..', 'build', 'e2e-returns');
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const MM = 72 / 25.4;
@@ -37,6 +49,7 @@ beforeAll(async () => {
   await page.setViewportSize({ width: 1440, height: 1000 });
   await page.goto(host.url);
   await page.getByRole('tab', { name: 'العملاء' }).waitFor({ timeout: 30_000 });
+  await page.locator('.qv-splash').waitFor({ state: 'detached' });
 });
 
 afterAll(async () => {
@@ -54,7 +67,7 @@ async function fillReturn(word: string, party: string, qty: string) {
 
 describe('returns in the browser', () => {
   it('saves a customer return and a supplier return with their entries, and the balance falls', async () => {
-    await page.getByRole('tab', { name: 'العملاء' }).click();
+    await openTab(page, 'العملاء');
     await expect.poll(() => page.locator('.qv-s-bal b').first().textContent()).toBe('1,200 ج.م');
     await sub('مرتجع عميل').click();
     await fillReturn('العميل', 'مخزن الشرق', '2');
@@ -77,7 +90,7 @@ describe('returns in the browser', () => {
     await expect.poll(() => page.locator('.qv-ret .qv-msg').textContent()).toBe('✓ تم حفظ المرتجع، اتخصم من الحساب ورجع للمخزن');
     await page.screenshot({ path: path.join(SHOTS, 'returns-customer-1440.png'), fullPage: true });
 
-    await page.getByRole('tab', { name: 'الموردين' }).click();
+    await openTab(page, 'الموردين');
     await sub('مرتجع مورد').click();
     await fillReturn('المورد', 'مصنع الخامات', '3');
     await page.getByRole('button', { name: 'حفظ المرتجع' }).click();
@@ -98,7 +111,7 @@ describe('returns in the browser', () => {
       [103, 'مرتجع مورد رقم 1', 210, 102],
     ]);
 
-    await page.getByRole('tab', { name: 'العملاء' }).click();
+    await openTab(page, 'العملاء');
     await expect.poll(() => page.locator('.qv-s-bal b').first().textContent()).toBe('960 ج.م');
   });
 });

@@ -4,7 +4,20 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
+
+/** Chooses a main tab; a banner arriving late can move the bar under the pointer, so it checks. */
+async function openTab(p: Page, name: string): Promise<void> {
+  const tab = p.getByRole('tab', { name, exact: true });
+  for (let i = 0; i < 20; i++) {
+    await tab.click();
+    await p.waitForTimeout(300);
+    if ((await tab.getAttribute('aria-selected')) === 'true') return;
+  }
+  throw new Error('tab ' + name + ' did not open');
+}
+
 
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 
@@ -41,7 +54,9 @@ describe('stocktaking in the browser', () => {
     let page = await browsing.context.newPage();
     await page.setViewportSize({ width: 1440, height: 900 });
     await page.goto(host.url);
-    await page.getByRole('tab', { name: 'المخزن' }).click({ timeout: 30_000 });
+    await page.getByRole('tab', { name: 'المخزن' }).waitFor({ timeout: 30_000 });
+    await page.locator('.qv-splash').waitFor({ state: 'detached' });
+    await openTab(page, 'المخزن');
     const line = (name: string) => page.locator('tr.qv-stk-row', { hasText: name }).locator('.qv-stk-line');
     await expect.poll(() => line('فوم خام').textContent()).toBe('المتوفر 8');
     expect(await line('غراء').textContent()).toBe('المتوفر 25 كيلو · خامات');
@@ -65,7 +80,9 @@ describe('stocktaking in the browser', () => {
     host = await startHost({ home });
     page = await browsing.context.newPage();
     await page.goto(host.url);
-    await page.getByRole('tab', { name: 'المخزن' }).click({ timeout: 30_000 });
+    await page.getByRole('tab', { name: 'المخزن' }).waitFor({ timeout: 30_000 });
+    await page.locator('.qv-splash').waitFor({ state: 'detached' });
+    await openTab(page, 'المخزن');
     await expect.poll(() => line('غراء').textContent()).toBe('المتوفر 20 كيلو · خامات');
     expect(await page.locator('.qv-stk-log li').first().textContent()).toMatch(/ · كل الأصناف · 1 صنف$/);
   });

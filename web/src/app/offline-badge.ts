@@ -303,7 +303,8 @@ export function startEntryClicker(d: Document, timers: ClickerTimers, isShown: (
     if (timers.now() >= until) return halt();
     for (const f of Array.from(d.querySelectorAll('input[type="password"]'))) if (isShown(f)) return halt();
     for (const b of Array.from(d.querySelectorAll('button'))) {
-      if ((b.textContent ?? '').trim() === 'دخول' && isShown(b)) {
+      // By its mark, so the English page (where it reads "Enter") opens the same way.
+      if ((b.classList.contains('qv-splash-enter') || (b.textContent ?? '').trim() === 'دخول') && isShown(b)) {
         halt();
         (b as HTMLButtonElement).click();
         return;

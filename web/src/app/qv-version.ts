@@ -52,8 +52,9 @@ async function update(): Promise<void> {
   location.replace(location.pathname + '?v=' + Date.now());
 }
 
+/** The refresh button by its mark, so it is found on the English page too, or by its Arabic text. */
 function isUpdateButton(el: Element): boolean {
-  return el.tagName === 'BUTTON' && (el.textContent ?? '').trim() === 'تحديث';
+  return el.tagName === 'BUTTON' && ((el as HTMLElement).dataset.qvRefresh === '1' || (el.textContent ?? '').trim() === 'تحديث');
 }
 
 function placeLabel() {
@@ -86,6 +87,7 @@ function showNotice(served: { n?: unknown; id?: unknown } | null) {
     const btn = document.createElement('button');
     btn.type = 'button';
     btn.textContent = 'تحديث';
+    btn.dataset.qvRefresh = '1';
     box.append(text, btn);
     const slot = document.getElementById('qv-update-slot');
     const head = document.querySelector('.qv-head');

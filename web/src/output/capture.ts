@@ -37,7 +37,7 @@ export const statementDoc = (): StatementDoc | undefined =>
 export function exportTypography(root: HTMLElement, log: StyleLog): void {
   for (const table of root.querySelectorAll<HTMLTableElement>('table.qv-st')) {
     const heads = [...table.querySelectorAll('thead th, thead td')];
-    const desc = heads.findIndex((c) => (c.textContent ?? '').trim() === 'البيان');
+    const desc = heads.findIndex((c) => ((c as HTMLElement).dataset.col ?? (c.textContent ?? '').trim()) === 'البيان');
     for (const row of table.querySelectorAll('tbody tr')) {
       [...row.children].forEach((cell, i) => {
         if (i === desc || !(cell instanceof HTMLElement)) return;

@@ -33,7 +33,8 @@ export function normalisePrintRoot(root: HTMLElement, s: PaperSettings): void {
     log.set(table, 'table-layout', 'fixed');
     log.set(table, 'width', '100%');
     for (const th of table.querySelectorAll<HTMLElement>('thead th, thead td')) {
-      const t = (th.textContent ?? '').trim();
+      // The column's Arabic name: its mark, which the English page keeps, else its text.
+      const t = th.dataset.col ?? (th.textContent ?? '').trim();
       if (t === 'العرض' || t === 'الطول' || t === 'الارتفاع') log.set(th, 'width', '6.8%');
       else if (t === 'البيان') log.set(th, 'width', '24.9%');
     }

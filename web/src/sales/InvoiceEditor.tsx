@@ -119,8 +119,9 @@ function fieldInfo(el: HTMLInputElement | HTMLSelectElement | HTMLTextAreaElemen
   const input = el instanceof HTMLInputElement ? el : null;
   return {
     line: row ? Number(row.dataset.line) : undefined,
-    label: el.getAttribute('aria-label') ?? '',
-    placeholder: el.getAttribute('placeholder') ?? '',
+    // The Arabic the screen wrote: on the English page it waits in the data-ar- attributes.
+    label: el.getAttribute('data-ar-aria-label') ?? el.getAttribute('aria-label') ?? '',
+    placeholder: el.getAttribute('data-ar-placeholder') ?? el.getAttribute('placeholder') ?? '',
     empty: el.value === '',
     usable: !el.disabled && !(input?.readOnly ?? false) && input?.type !== 'checkbox' && input?.type !== 'hidden' && !el.closest('[hidden]'),
     phone: el.dataset.phone !== undefined,

@@ -100,7 +100,9 @@ export function StandardSheetLayout({ sheet: s, doc, logo, marks: m, tab }: Layo
         <thead>
           <tr>
             {STANDARD_COLUMNS.map(([t]) => (
-              <th key={t}>{t}</th>
+              <th key={t} data-col={t}>
+                {t}
+              </th>
             ))}
           </tr>
         </thead>
@@ -171,7 +173,9 @@ export function TobrinSheet({ doc, inv }: SheetProps) {
         <thead>
           <tr>
             {TOBRIN_COLUMNS.map((t) => (
-              <th key={t}>{t}</th>
+              <th key={t} data-col={t}>
+                {t}
+              </th>
             ))}
           </tr>
         </thead>
