@@ -1,7 +1,7 @@
 // Types of the synthetic factory generator (generate.mjs runs without a build step).
 import type { FactoryDoc } from '../web/src/data/types';
 
-export type Size = 'S' | 'M' | 'L';
+export type Size = 'S' | 'M' | 'L' | 'XL';
 
 export interface SizePlan {
   years: number;

@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
 /**
- * @typedef {'S'|'M'|'L'} Size
+ * @typedef {'S'|'M'|'L'|'XL'} Size
  * @typedef {{ years: number, customers: number, suppliers: number, items: number, invoices: number,
  *   cashbook: number, purchases: number, workers: number }} SizePlan
  * @typedef {Record<string, unknown> & { id: number }} Rec
@@ -28,6 +28,8 @@ export const SIZES = {
   M: { years: 2, customers: 1500, suppliers: 120, items: 240, invoices: 16000, cashbook: 10000, purchases: 1200, workers: 40 },
   // five years of a busy factory
   L: { years: 5, customers: 3000, suppliers: 300, items: 400, invoices: 40000, cashbook: 25000, purchases: 3000, workers: 80 },
+  // ten years of a busy factory
+  XL: { years: 10, customers: 6000, suppliers: 600, items: 600, invoices: 100000, cashbook: 60000, purchases: 7500, workers: 150 },
 };
 
 /** A fixed last day, so that a variant gives the same text on every machine and every day. */
@@ -975,7 +977,7 @@ function main() {
     else if (a === '--end') end = args[++i];
     else if (a === '--out') out = args[++i];
     else if (a === '--backup-due') backupDue = true;
-    else if (a === 'S' || a === 'M' || a === 'L') size = a;
+    else if (a === 'S' || a === 'M' || a === 'L' || a === 'XL') size = a;
     else {
       process.stderr.write('usage: node bench/generate.mjs S|M|L [--variant N] [--end YYYY-MM-DD] [--out FILE] [--backup-due]\n');
       process.exit(2);

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile] [--backup-due]
+// ./dev bench [S|M|L|XL ...] [--runs N] [--no-host] [--no-window] [--profile] [--backup-due]
 // (--backup-due: the factory was never backed up, so the start downloads a backup by itself)
 //
 // For each size: the synthetic factory as state.json in a temporary data root, the real host
@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { collectionSizes, generateFactory, importSheets } from './generate.mjs';
 import { execFileSync } from 'node:child_process';
+import { benchWindow } from './window.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = path.resolve(HERE, '..');
@@ -26,7 +27,7 @@ const DOC_KEY = 'qv-off-alhilmareg-data';
 // Without the version marker the host's first start would set the prepared data folder aside.
 const VERSION_MARKER = '.zero-start-99.0.4';
 const TABS = ['العملاء', 'الموردين', 'الخزنة', 'قائمة الدخل', 'العاملين', 'الأصناف', 'المخزن', 'الثيمات', 'الإعدادات'];
-const READY_MS = { S: 30_000, M: 90_000, L: 180_000 };
+const READY_MS = { S: 30_000, M: 90_000, L: 180_000, XL: 400_000 };
 
 /**
  * @typedef {{ name: string, ms: number | null, runs?: number[], note?: string }} Row
@@ -37,21 +38,23 @@ const READY_MS = { S: 30_000, M: 90_000, L: 180_000 };
 // Arguments
 
 const argv = process.argv.slice(2);
-/** @type {('S'|'M'|'L')[]} */
+/** @type {('S'|'M'|'L'|'XL')[]} */
 const sizes = [];
 let runs = 5;
 let hostBench = true;
 let profile = false;
+let windowRoad = true;
 let backupDue = false;
 for (let i = 0; i < argv.length; i++) {
   const a = argv[i];
-  if (a === 'S' || a === 'M' || a === 'L') sizes.push(a);
+  if (a === 'S' || a === 'M' || a === 'L' || a === 'XL') sizes.push(a);
   else if (a === '--runs') runs = Math.max(1, Number(argv[++i]) || 5);
   else if (a === '--no-host') hostBench = false;
   else if (a === '--profile') profile = true;
+  else if (a === '--no-window') windowRoad = false;
   else if (a === '--backup-due') backupDue = true;
   else {
-    console.error('usage: ./dev bench [S|M|L ...] [--runs N] [--no-host] [--profile] [--backup-due]');
+    console.error('usage: ./dev bench [S|M|L|XL ...] [--runs N] [--no-host] [--no-window] [--profile] [--backup-due]');
     process.exit(2);
   }
 }
@@ -69,8 +72,23 @@ const median = (xs) => {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const todayIn = (/** @type {string} */ zone) => new Intl.DateTimeFormat('en-CA', { timeZone: zone }).format(new Date());
 
-/** Starts the host on a data root and waits for its address line. @param {string} home */
-function startHost(home) {
+/**
+ * Starts the host on a data root; while other hosts on this machine hold every port of its range,
+ * tries again for up to two minutes. @param {string} home
+ */
+async function startHost(home) {
+  for (const end = Date.now() + 120_000; ; ) {
+    try {
+      return await startHostOnce(home);
+    } catch (e) {
+      if (Date.now() > end) throw e;
+      await sleep(1000 + Math.random() * 1000);
+    }
+  }
+}
+
+/** @param {string} home */
+function startHostOnce(home) {
   const proc = spawn(SERVE, [], {
     env: { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), TZ },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -337,7 +355,9 @@ async function benchSize(browser, size) {
   };
 
   const { proc, url } = /** @type {{ proc: import('node:child_process').ChildProcess, url: string }} */ (await startHost(home));
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: TZ, locale: 'ar-EG' });
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: TZ, locale: 'ar-EG', acceptDownloads: true });
+  // a document export opens the customer's chat after its download: nothing leaves the machine
+  await context.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (r) => r.abort());
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
   await context.addInitScript(PAGE_HELPERS);
   await context.addInitScript(OPENINGS_SEED);
@@ -518,6 +538,8 @@ async function benchSize(browser, size) {
     // The save road: up → the store's write → quillSave answered, both quiet timers skipped.
     add(...(await saveRoad(page, statePath, target, runs, hasUp)));
     await sample();
+    add(...(await autosaveTask(page, statePath, target, runs)));
+    await sample();
 
     // The backup screen: opening it, a download, the invoice table, the document merged into itself.
     for (const [name, xs, note] of await backupScreens(page, text, home, runs)) add(name, xs, note);
@@ -570,10 +592,14 @@ async function benchSize(browser, size) {
     if (floors.hasSave && saved.length !== floors.chars) console.error(`  warning: state.json holds ${saved.length} characters after the floor saves, the page sent ${floors.chars}`);
 
     const parse = rows.find((r) => r.name === 'floor: JSON.parse')?.ms ?? null;
+    // What the page holds once its garbage is gone: the document's copies and the page itself.
+    await cdp.send('HeapProfiler.collectGarbage').catch(() => {});
+    const collected = (await heap(cdp)).used;
     return {
       size, end, chars: text.length, bytes: Buffer.byteLength(text), counts: collectionSizes(doc), tabs,
       storageHoldsDocument: floors.inStorage,
-      heap: { peakUsedMB: peakUsed / 1e6, peakTotalMB: peakTotal / 1e6, perDocumentMB: peakUsed / Buffer.byteLength(text), withFloorCopiesMB: floorHeap / 1e6 },
+      heap: { peakUsedMB: peakUsed / 1e6, peakTotalMB: peakTotal / 1e6, perDocumentMB: peakUsed / Buffer.byteLength(text), withFloorCopiesMB: floorHeap / 1e6,
+        afterCollectionMB: collected / 1e6, afterCollectionPerDocument: collected / Buffer.byteLength(text) },
       rows: rows.map((r) => ({ ...r, ratio: r.ms !== null && parse ? r.ms / parse : null })),
     };
   } finally {
@@ -1065,7 +1091,7 @@ async function subScreens(page, doc, n) {
   for (const i of doc.invoices) counts.set(i.custId, (counts.get(i.custId) ?? 0) + 1);
   const [bigId, bigCount] = [...counts.entries()].sort((a, b) => b[1] - a[1])[0] ?? [];
   const big = doc.customers.find((/** @type {any} */ c) => c.id === bigId);
-  const statementName = `statement of the biggest customer (${bigCount ?? 0} invoices)`;
+  const statementName = 'statement of the biggest customer';
   /** @param {string} label */
   const press = (label) =>
     page.evaluate((l) => {
@@ -1086,20 +1112,83 @@ async function subScreens(page, doc, n) {
   }
   rows.push(['open previous invoices', list.length ? list : null, list.length ? undefined : 'n/a (no invoice list)']);
   const st = [];
+  const changes = [];
   for (let i = 0; i < n; i++) {
     await press('إضافة عميل');
     if (!(await press('كشف حساب العميل'))) break;
-    const r = /** @type {Settle | null} */ (await page.evaluate((code) => {
+    // The code typed, then (as soon as the first rows show) a jump to the end: done when the
+    // last row is on screen with the closing balance.
+    const r = /** @type {{ ms: number, rows: number } | null} */ (await page.evaluate((code) => new Promise((resolve) => {
       const w = /** @type {any} */ (window);
       const box = /** @type {HTMLInputElement | null} */ (document.querySelector('input.qv-s-code[placeholder="كود العميل"]'));
-      return box ? w.__benchSettle(() => w.__benchType(box, String(code))) : null;
-    }, big?.code ?? 1));
+      if (!box) return resolve(null);
+      const t0 = performance.now();
+      w.__benchType(box, String(code));
+      let jumped = false;
+      const tick = () => {
+        const d = document.querySelector('.qv-stcap.qv-stx');
+        const lines = Number(d?.getAttribute('data-lines') ?? -1);
+        if (d && lines >= 0 && !jumped && d.querySelector('tbody tr')) {
+          jumped = true;
+          window.scrollTo(0, document.documentElement.scrollHeight);
+        }
+        const last = lines > 0 ? d?.querySelector(`tr[data-row="${lines - 1}"]`) : null;
+        if (jumped && (last || lines === 0)) {
+          requestAnimationFrame(() => resolve({ ms: performance.now() - t0, rows: document.querySelectorAll('.qv-stx tbody tr').length }));
+          return;
+        }
+        if (performance.now() - t0 > 60000) return resolve(null);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }), big?.code ?? 1));
     if (!r) break;
-    st.push(r.settle);
+    st.push(r.ms);
+    // A change on the screen: a from date, then none again.
+    const c = /** @type {Settle | null} */ (await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const from = /** @type {HTMLInputElement | null} */ (document.querySelector('.qv-st-screen input[type="date"]'));
+      return from ? w.__benchSettle(() => w.__benchType(from, '2025-01-01')) : null;
+    }));
+    if (c) changes.push(c.settle);
+    await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      const from = document.querySelector('.qv-st-screen input[type="date"]');
+      if (from) w.__benchType(from, '');
+    });
   }
-  rows.push([statementName, st.length ? st : null, st.length ? 'until every row is drawn' : 'n/a (no statement screen)']);
+  rows.push([statementName + ': usable to its last row', st.length ? st : null, st.length ? `${bigCount ?? 0} invoices; code typed → last row on screen` : 'n/a (no statement screen)']);
+  rows.push(['statement: a from date set', changes.length ? changes : null, changes.length ? undefined : 'n/a (no date input)']);
+  rows.push(await statementPdf(page));
   await press('إضافة عميل');
   return rows;
+}
+
+/**
+ * The PDF of the statement on screen (the biggest customer's), page by page: time per page and
+ * the longest task while it is made (long-task timing).
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<[string, number[] | null, string?]>}
+ */
+async function statementPdf(page) {
+  const name = 'statement PDF: per page';
+  const button = page.getByRole('button', { name: 'إرسال PDF' });
+  if (!(await button.count())) return [name, null, 'n/a (no send bar)'];
+  await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    w.__benchLong = [];
+    w.__benchLongObs?.disconnect();
+    w.__benchLongObs = new PerformanceObserver((l) => { for (const e of l.getEntries()) w.__benchLong.push(e.duration); });
+    w.__benchLongObs.observe({ type: 'longtask' });
+  });
+  const t0 = Date.now();
+  const [d] = await Promise.all([page.waitForEvent('download', { timeout: 600_000 }), button.first().click()]);
+  const ms = Date.now() - t0;
+  const file = await d.path();
+  const pages = file ? Number(/\/Type\s*\/Pages[^>]*\/Count\s+(\d+)/.exec(readFileSync(file, 'latin1'))?.[1] ?? 0) : 0;
+  const longest = await page.evaluate(() => Math.max(0, .../** @type {number[]} */ (/** @type {any} */ (window).__benchLong)));
+  if (!pages) return [name, null, 'n/a (no pages in the file)'];
+  return [name, [ms / pages], `${pages} pages in ${(ms / 1000).toFixed(1)} s; longest task ${longest.toFixed(0)} ms`];
 }
 
 /**
@@ -1446,6 +1535,61 @@ async function saveRoad(page, statePath, target, n, hasUp) {
 }
 
 /**
+ * An autosave as it happens, with its own timers: one edit, then the store's save and the push to
+ * the host. A chain of messages through a MessageChannel marks the page's thread free; the longest
+ * gap between two of them, from the edit until the edit is in state.json, is the longest task.
+ * @param {import('playwright-core').Page} page
+ * @param {string} statePath
+ * @param {number} target customer id
+ * @param {number} n
+ * @returns {Promise<[string, number[] | null, string?]>}
+ */
+async function autosaveTask(page, statePath, target, n) {
+  const name = 'autosave: longest main-thread task (edit → state.json)';
+  if (!(await page.evaluate(() => typeof (/** @type {any} */ (window).QV_SET) === 'function'))) return [name, null, 'n/a (no QV_SET)'];
+  const xs = [];
+  const edits = [];
+  for (let i = 0; i < n; i++) {
+    const mark = `auto-${Date.now()}-${i}`;
+    const edit = await page.evaluate(([id, m]) => {
+      const w = /** @type {any} */ (window);
+      const ch = new MessageChannel();
+      let last = performance.now();
+      w.__benchGap = 0;
+      w.__benchGapOn = true;
+      ch.port1.onmessage = () => {
+        const now = performance.now();
+        w.__benchGap = Math.max(w.__benchGap, now - last);
+        last = now;
+        if (w.__benchGapOn) ch.port2.postMessage(0);
+      };
+      ch.port2.postMessage(0);
+      const t0 = performance.now();
+      w.QV_SET((/** @type {any} */ d) => ({ ...d, customers: d.customers.map((/** @type {any} */ c) => (c.id === id ? { ...c, phone: m } : c)) }));
+      return performance.now() - t0;
+    }, /** @type {[number, string]} */ ([target, mark]));
+    const until = Date.now() + 60_000;
+    let saved = false;
+    while (Date.now() < until) {
+      await sleep(100);
+      if (readFileSync(statePath, 'utf8').includes(`"phone":"${mark}"`)) {
+        saved = true;
+        break;
+      }
+    }
+    const gap = await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      w.__benchGapOn = false;
+      return w.__benchGap;
+    });
+    if (!saved) return [name, null, 'not saved: the edit did not reach state.json within 60 s'];
+    xs.push(Math.max(gap, edit));
+    edits.push(edit);
+  }
+  return [name, xs, `the edit's own call ${median(edits).toFixed(1)} ms`];
+}
+
+/**
  * The host's micro-benchmarks (shell/bench, Google Benchmark), when they were built: saveState
  * against a bare write + fsync, buildInit and GET / with a large document.
  * @returns {Promise<{ name: string, ms: number, iterations: number }[] | null>}
@@ -1483,6 +1627,7 @@ function printTable(r) {
   lines.push(`\n${r.size}: ${(r.chars / 1e6).toFixed(2)} M characters (${(r.bytes / 1e6).toFixed(2)} MB), ` +
     `${r.counts.customers} customers, ${r.counts.invoices} invoices, ${r.counts.cashbook} cashbook; ` +
     `peak JS heap ${r.heap.peakUsedMB.toFixed(0)} MB used / ${r.heap.peakTotalMB.toFixed(0)} MB allocated = ${r.heap.perDocumentMB.toFixed(1)}× the document's bytes (page and libraries included; ${r.heap.withFloorCopiesMB.toFixed(0)} MB while the floors' parsed copies were alive)` +
+    `; after a forced collection ${r.heap.afterCollectionMB.toFixed(0)} MB = ${r.heap.afterCollectionPerDocument.toFixed(1)}×` +
     (r.storageHoldsDocument ? '' : '; the browser storage does not hold the document'));
   const w = Math.max(...r.rows.map((x) => x.name.length));
   lines.push(`  ${'measure'.padEnd(w)}  ${'ms'.padStart(9)}  ${'× parse'.padStart(8)}`);
@@ -1493,6 +1638,28 @@ function printTable(r) {
     }
     const ratio = x.ratio === null ? '' : x.ratio.toFixed(2);
     lines.push(`  ${x.name.padEnd(w)}  ${x.ms.toFixed(1).padStart(9)}  ${ratio.padStart(8)}${x.note ? '   ' + x.note : ''}`);
+  }
+  console.log(lines.join('\n'));
+}
+
+/**
+ * How every measure grows from one size to the next, beside the growth of the document: a
+ * screen should grow at most as the document does, a keystroke or a tab opening not at all.
+ * @param {Awaited<ReturnType<typeof benchSize>>[]} results
+ */
+function printGrowth(results) {
+  const lines = [`\ngrowth ${results.map((r) => r.size).join(' → ')} (each step: the measure's factor / the document's factor)`];
+  const docSteps = results.slice(1).map((r, i) => r.bytes / results[i].bytes);
+  lines.push(`  ${'document bytes'.padEnd(60)}  ${docSteps.map((f) => f.toFixed(2) + '×').join('  ')}`);
+  const heapSteps = results.slice(1).map((r, i) => (r.heap.peakUsedMB / results[i].heap.peakUsedMB) / docSteps[i]);
+  lines.push(`  ${'peak JS heap'.padEnd(60)}  ${heapSteps.map((f) => f.toFixed(2)).join('  ')}`);
+  for (const row of results[0].rows) {
+    const steps = results.slice(1).map((r, i) => {
+      const a = results[i].rows.find((x) => x.name === row.name)?.ms;
+      const b = r.rows.find((x) => x.name === row.name)?.ms;
+      return a && b ? (b / a / docSteps[i]).toFixed(2) : 'n/a';
+    });
+    lines.push(`  ${row.name.slice(0, 60).padEnd(60)}  ${steps.join('  ')}`);
   }
   console.log(lines.join('\n'));
 }
@@ -1515,6 +1682,25 @@ async function main() {
     }
   } finally {
     await browser.close();
+  }
+  if (results.length > 1) printGrowth(results);
+  // The real window on L: the figures a factory lives with.
+  /** @type {{ size: string, rows: any[] } | null} */
+  let windowResult = null;
+  if (windowRoad && sizes.includes('L')) {
+    console.error('L in the real window (WebKitGTK under Xvfb, through WebKitWebDriver)');
+    try {
+      const text = JSON.stringify(generateFactory({ size: 'L', end: todayIn(TZ) }));
+      windowResult = { size: 'L', ...(await benchWindow('L', text, path.dirname(SERVE), runs)) };
+      const w = Math.max(...windowResult.rows.map((x) => x.name.length));
+      const lines = ['\nL in the real window (zelvar, WebKitGTK):'];
+      for (const x of windowResult.rows) {
+        lines.push(x.ms === null ? `  ${x.name.padEnd(w)}  ${x.note ?? 'n/a'}` : `  ${x.name.padEnd(w)}  ${x.ms.toFixed(1).padStart(9)}  ${(x.ratio ?? NaN).toFixed(2).padStart(8)}${x.note ? '   ' + x.note : ''}`);
+      }
+      console.log(lines.join('\n'));
+    } catch (e) {
+      console.log(`\nL in the real window: n/a (${e instanceof Error ? e.message : String(e)})`);
+    }
   }
   /** @type {{ name: string, ms: number, iterations: number }[] | null} */
   let host = null;
@@ -1543,7 +1729,7 @@ async function main() {
   const file = path.join(dir, `bench-${stamp}.json`);
   writeFileSync(file, JSON.stringify({
     when: new Date().toISOString(), runs, machine: { cpus: cpus().length, cpu: cpus()[0]?.model, memoryGB: totalmem() / 1e9 },
-    chromium: browser.version(), results, host,
+    chromium: browser.version(), results, host, window: windowResult,
   }, null, 2));
   console.log(`results: ${path.relative(process.cwd(), file)}`);
 }

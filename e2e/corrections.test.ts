@@ -1,10 +1,13 @@
 // The start-up corrections against the real host, with the page's clock on 2 March 2027: the
 // monthly discount for February is applied once and told, a restart on the same data adds
 // nothing, and "تم" and "تراجع" reach state.json.
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchChromium, readState, startHost, waitFor, type Browsing, type Host } from './harness';
 
+const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const TZ = 'Africa/Cairo';
 const NOW = new Date('2027-03-02T08:00:00Z');
 const line = (price: number) => ({ dens: 'مخدة', qty: 1, w: 0, l: 0, h: 0, price, disc: 0, u: 'قطعة' });
@@ -30,6 +33,7 @@ let host: Host;
 let browser: Browsing;
 
 beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
   host = await startHost({ state: JSON.stringify(factory), tz: TZ });
   browser = await launchChromium();
 });
@@ -68,8 +72,11 @@ describe('monthly discount at the first start of March', () => {
     ]);
     expect(cells[1][1]).toBe('800');
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('إغلاق');
-    await page.mouse.click(5, 990);
+    await page.screenshot({ path: path.join(SHOTS, 'overdue-1440.png') });
+    // a click elsewhere does its own work first, then the box goes
+    await page.getByRole('tab', { name: 'العاملين' }).click();
     await aging.waitFor({ state: 'detached' });
+    await page.getByText('١) أسماء العاملين').waitFor();
     const notice = page.locator('.qv-notice', { hasText: 'تم تطبيق الخصم الشهري:' });
     await notice.waitFor();
     expect(await notice.locator('.qv-notice-line').allInnerTexts()).toEqual(['معرض النور · 2027-02 · 10% = 1,200 ج.م']);

@@ -31,13 +31,15 @@ export function OverdueBox({ doc }: { doc: FactoryDoc }) {
   useEffect(() => {
     if (!rows) return;
     close.current?.focus();
-    // A press anywhere else closes it and still does what it was meant for: the box never
-    // stands between the user and the screen.
+    // A click anywhere else closes it once that click has done what it was meant for: the box
+    // goes after the press, so the page never moves under the pointer mid-click.
     const away = (e: Event) => {
+      // Only a person's click: the local backend presses the splash's button by itself.
+      if (!e.isTrusted) return;
       if (box.current && e.target instanceof Node && !box.current.contains(e.target)) setRows(null);
     };
-    document.addEventListener('pointerdown', away, true);
-    return () => document.removeEventListener('pointerdown', away, true);
+    document.addEventListener('click', away);
+    return () => document.removeEventListener('click', away);
   }, [rows]);
   if (!rows) return null;
   return (

@@ -56,7 +56,7 @@ export function rowClass(l: StatementLine, index: number): string {
 const CELL_CLASS = ['qv-sx-c-date', '', 'qv-sx-c-no', 'qv-sx-c-fig', 'qv-sx-c-fig', 'qv-sx-c-bal'];
 const NUMERIC = [true, false, true, true, true, true];
 
-const MovementRow = memo(function MovementRow({ line, index }: { line: StatementLine; index: number }) {
+export const MovementRow = memo(function MovementRow({ line, index }: { line: StatementLine; index: number }) {
   const cells = rowCells(line);
   return (
     <tr className={rowClass(line, index) || undefined} data-row={index}>
@@ -107,9 +107,29 @@ export function widestLines(lines: readonly StatementLine[], keep = 40): Stateme
   const picked = new Set<StatementLine>();
   const digits = (x: number) => (x < 0 ? 1 : 0) + String(Math.round(Math.abs(x) * 100)).length;
   const keys: ((l: StatementLine) => number)[] = [(l) => l.desc.length, (l) => l.no.length, (l) => digits(l.debit), (l) => digits(l.credit), (l) => digits(l.balance)];
+  const n = lines.length;
   for (const key of keys) {
-    const ranked = lines.map((l) => [key(l), l] as const).sort((x, y) => y[0] - x[0]);
-    for (let i = 0; i < Math.min(keep, ranked.length); i++) picked.add(ranked[i][1]);
+    if (n <= keep) {
+      for (const l of lines) picked.add(l);
+      break;
+    }
+    // The keep-th largest value, then every line above it and the first lines at it: the same
+    // lines a stable sort from the largest would put first, without sorting the lines.
+    const values = Float64Array.from(lines, key);
+    const cut = values.slice().sort()[n - keep];
+    let room = keep;
+    for (let i = 0; i < n; i++) {
+      if (values[i] > cut) {
+        picked.add(lines[i]);
+        room--;
+      }
+    }
+    for (let i = 0; i < n && room > 0; i++) {
+      if (values[i] === cut) {
+        picked.add(lines[i]);
+        room--;
+      }
+    }
   }
   return [...picked];
 }
