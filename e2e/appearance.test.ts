@@ -54,9 +54,11 @@ describe('appearance', () => {
     await page.getByRole('button', { name: /الخطوط \(النوع والحجم والسُمك\)/ }).click();
     await page.getByRole('button', { name: 'كبير', exact: true }).click();
     expect(await rootZoom(page)).toBe('1.8');
-    const woff = page.waitForResponse((r) => r.url().includes('/fonts/cairo/files/') && r.url().endsWith('.woff2') && r.status() === 200);
     await page.getByRole('button', { name: /القاهرة \(Cairo\)/ }).click();
-    await woff;
+    // the card may have fetched it already while loading every font: ask the page what it fetched
+    await expect
+      .poll(() => page.evaluate(() => performance.getEntriesByType('resource').some((e) => e.name.startsWith(location.origin + '/fonts/cairo/files/') && e.name.endsWith('.woff2'))))
+      .toBe(true);
     await page.getByRole('button', { name: /القاهرة \(Cairo\) ✓/ }).waitFor();
     expect(await page.evaluate(() => document.getElementById('qv-fontcss')?.textContent)).toContain("'Cairo'");
     await page.screenshot({ path: path.join(SHOTS, 'fonts-cairo-large-1440.png') });

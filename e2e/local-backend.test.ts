@@ -204,7 +204,8 @@ describe.skipIf(!process.env.DISPLAY)('local backend in the window', () => {
       `const done = arguments[arguments.length - 1];
        const customers = [];
        for (let i = 1; i <= 70000; i++) customers.push({ id: i, code: i, name: 'عميل مصنع الإسفنج والفوم رقم ' + i + ' — شارع الجمهورية، المنصورة' });
-       const text = JSON.stringify({ customers, next: 70001 });
+       // backed up just now, so the second start's automatic backup leaves the document alone
+       const text = JSON.stringify({ customers, next: 70001, bk: { last: new Date().toISOString() } });
        fetch('${API}&version=eq.1', { method: 'PATCH', body: '{"data":' + text + ',"version":2}' })
          .then((r) => r.json())
          .then((rows) => done({ rows, text, stored: localStorage.getItem('${DOC_KEY}'),
