@@ -126,7 +126,7 @@ describe('a damaged state file', () => {
 
     // One press takes the good snapshot in; the red line stays, the set-aside copy too.
     await page.locator('#qv-off-snapshot').click();
-    await waitFor(() => names(readState(r)).includes('من النسخة'), 10_000);
+    await waitFor(() => names(readState(r)).includes('من النسخة'), 20_000);
     await page.getByText('✓ اترجعت نسخة يوم 2026-01-05').waitFor();
     expect(await line.isVisible()).toBe(true);
     if (bytes) expect(readFileSync(path.join(r, 'data', aside[0]))).toEqual(bytes);

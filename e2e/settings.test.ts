@@ -12,13 +12,16 @@ import { launchChromium, readState, startHost, waitFor, type Browsing, type Host
 const SHOTS = path.resolve(__dirname, '..', 'build', 'shots');
 const OUT = path.resolve(__dirname, '..', 'build', 'e2e-settings');
 
+// Dated today, so the overdue list has nothing to show over the page.
+const now = new Date();
+const today = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
 const line = (price: number) => ({ dens: 'مخدة', code: '3', qty: 2, w: 0, l: 0, h: 0, price, disc: 0, u: 'قطعة' });
 const factory = () => ({
   next: 100,
   categories: [{ id: 1, name: 'قطع', calc: 4 }],
   types: [{ id: 3, name: 'مخدة', code: 3, price: 120, cat: 1, unit: 'قطعة', buy: 70 }],
   customers: [{ id: 10, name: 'مخزن الشرق', phone: '01012345678', code: 12 }],
-  invoices: [{ id: 50, no: 2001, ser: 's', custId: 10, date: '2026-12-10', lines: [line(6172.75)], prev: 0 }],
+  invoices: [{ id: 50, no: 2001, ser: 's', custId: 10, date: today, lines: [line(6172.75)], prev: 0 }],
 });
 
 let host: Host;

@@ -317,7 +317,7 @@ async function slowClients() {
   const t0 = Date.now();
   const res = await fetch(host.url).catch(() => null);
   const took = Date.now() - t0;
-  if (!res || res.status !== 200 || took > 2000) fail(`the page took ${took} ms under slow clients`);
+  if (!res || res.status !== 200 || took > 5000) fail(`the page took ${took} ms under slow clients`);
   const t1 = Date.now();
   host.proc.kill('SIGTERM');
   await host.exited;

@@ -30,6 +30,10 @@ let root: Root | null = null;
 let host: HTMLDivElement;
 let store: Store | null = null;
 
+// jsdom has no object addresses; the automatic backup of a due owner downloads through one.
+URL.createObjectURL ??= () => 'blob:test';
+URL.revokeObjectURL ??= () => undefined;
+
 beforeEach(() => {
   started = 0;
   (window as unknown as { AudioContext: unknown }).AudioContext = FakeAudio;

@@ -168,7 +168,7 @@ function fillIsolated<E extends HTMLElement>(e: E, text: string): E {
     if (/^([A-Za-z0-9][\w.-]*\.json|\d{4}-\d{2}-\d{2})$/.test(part)) {
       const b = d.createElement('bdi');
       b.dir = 'ltr';
-      b.style.cssText = 'word-break:break-all;';
+      b.style.cssText = 'overflow-wrap:anywhere;';
       b.textContent = part;
       e.appendChild(b);
     } else e.appendChild(d.createTextNode(part));

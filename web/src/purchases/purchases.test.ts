@@ -141,12 +141,9 @@ describe('deleting a supplier', () => {
     ['a statement entry', { xst: [{ id: 5, kind: 'suppliers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, false],
     ["a customer's entry with his id", { xst: [{ id: 5, kind: 'customers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, true],
   ])('named by %s: deleted %s', (_n, over, deleted) => {
-    const doc: FactoryDoc = { ...normalizeDoc({}), suppliers: [{ id: 1, name: 'س', opening: 900 }], ...over };
+    const doc: FactoryDoc = { ...normalizeDoc({}), suppliers: [{ id: 1, name: 'س' }], ...over };
     expect(partyHasMovements(doc, 'suppliers', 1)).toBe(!deleted);
-    // The opening balance of 900 is no movement, but a debt: it keeps him.
-    expect(deleteParty('suppliers', 1)(doc).suppliers.length).toBe(1);
-    const square = { ...doc, suppliers: [{ id: 1, name: 'س' }] };
-    expect(deleteParty('suppliers', 1)(square).suppliers.length).toBe(deleted ? 0 : 1);
+    expect(deleteParty('suppliers', 1)(doc).suppliers.length).toBe(deleted ? 0 : 1);
   });
 
   it('counts an opening balance as no movement, yet keeps a supplier who is owed one', () => {
