@@ -50,7 +50,7 @@ export function BackupReminder({ doc, up, role }: { doc: FactoryDoc; up: Up; rol
 
   if (note) {
     return (
-      <div className={note.ok ? 'qv-bk-bar qv-bk-done' : 'qv-bk-bar qv-bk-fail'} data-slot="backup">
+      <div className={(note.ok ? 'qv-bk-bar qv-bk-done' : 'qv-bk-bar qv-bk-fail') + ' qv-bk-float'} data-slot="backup">
         <MessageLine note={note} />
       </div>
     );

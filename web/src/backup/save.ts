@@ -4,8 +4,15 @@ import type { FactoryDoc } from '../data/types';
 import { SAVE_FAILED, saveFile, type SaveOutcome } from '../output/save';
 import { backupFileName, backupText, markBackedUp } from './files';
 
-export function saveDocument(doc: FactoryDoc, name: string): Promise<SaveOutcome> {
-  return saveFile(new Blob([backupText(doc)], { type: 'application/json' }), name);
+export async function saveDocument(doc: FactoryDoc, name: string): Promise<SaveOutcome> {
+  let file: Blob;
+  try {
+    file = new Blob([backupText(doc)], { type: 'application/json' });
+  } catch (e) {
+    // A document too large for one text in this browser: no file, said as such.
+    return { ok: false, error: e instanceof Error ? e.message : String(e) };
+  }
+  return saveFile(file, name);
 }
 
 export type BackupResult = { ok: true; name: string } | { ok: false; msg: string };

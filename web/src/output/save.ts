@@ -39,7 +39,13 @@ export function hostReports(): boolean {
  * window reported. The link and the address go once the file is written, or after `keepMs`.
  */
 export async function saveFile(file: Blob, name: string, keepMs = 5000): Promise<SaveOutcome> {
-  const url = URL.createObjectURL(file);
+  let url: string;
+  try {
+    url = URL.createObjectURL(file);
+  } catch (e) {
+    // No object address (memory, or a page without them): no file was made.
+    return { ok: false, error: e instanceof Error ? e.message : String(e) };
+  }
   const a = document.createElement('a');
   a.href = url;
   a.download = name;

@@ -75,16 +75,16 @@ export interface RegisterKind {
 
 const red = (x: number) => (x > TOLERANCE ? 'qv-s-red' : '');
 
-function LinkBox({ spec, doc, p, apply, perms }: PaneProps & { spec: RegisterKind }) {
+function LinkBox({ reg, doc, p, apply, perms }: PaneProps & { reg: RegisterKind }) {
   const [choice, setChoice] = useState('');
-  const partner = linkedPartner(doc, spec.kind, p) as PartyRecord | undefined;
+  const partner = linkedPartner(doc, reg.kind, p) as PartyRecord | undefined;
   const write = perms.write !== false;
   if (partner) {
-    const net = linkedNet(doc, spec.kind, p) ?? 0;
+    const net = linkedNet(doc, reg.kind, p) ?? 0;
     return (
       <div className="qv-s-row qv-s-link">
         <span>
-          {'مربوط بـ ' + spec.partnerWord + ': '}
+          {'مربوط بـ ' + reg.partnerWord + ': '}
           <b>{String(partner.name ?? '')}</b>
         </span>
         <span>
@@ -92,7 +92,7 @@ function LinkBox({ spec, doc, p, apply, perms }: PaneProps & { spec: RegisterKin
           <b className={'qv-s-fig ' + (net > TOLERANCE ? 'qv-s-red' : 'qv-s-green')}>{moneyText(net)}</b>
         </span>
         {write && (
-          <button type="button" onClick={() => apply(unlinkParty(spec.kind, p.id))}>
+          <button type="button" onClick={() => apply(unlinkParty(reg.kind, p.id))}>
             فك الربط
           </button>
         )}
@@ -100,17 +100,17 @@ function LinkBox({ spec, doc, p, apply, perms }: PaneProps & { spec: RegisterKin
     );
   }
   if (!write) return null;
-  const suggested = suggestedPartner(doc, spec.kind, p);
-  const options = linkableParties(doc, spec.kind);
+  const suggested = suggestedPartner(doc, reg.kind, p);
+  const options = linkableParties(doc, reg.kind);
   return (
     <div className="qv-s-row qv-s-link">
       {suggested && (
-        <button type="button" onClick={() => apply(linkParty(spec.kind, p.id, suggested.id))}>
-          {'اقتراح: ربط بـ ' + spec.partnerWord + ' «' + String(suggested.name ?? '') + '»'}
+        <button type="button" onClick={() => apply(linkParty(reg.kind, p.id, suggested.id))}>
+          {'اقتراح: ربط بـ ' + reg.partnerWord + ' «' + String(suggested.name ?? '') + '»'}
         </button>
       )}
       <select value={choice} onChange={(e) => setChoice(e.target.value)}>
-        <option value="">{'ربط بـ ' + spec.partnerWord + ' آخر...'}</option>
+        <option value="">{'ربط بـ ' + reg.partnerWord + ' آخر...'}</option>
         {options.map((s) => (
           <option key={s.id} value={String(s.id)}>
             {String(s.name ?? '')}
@@ -121,7 +121,7 @@ function LinkBox({ spec, doc, p, apply, perms }: PaneProps & { spec: RegisterKin
         <button
           type="button"
           onClick={() => {
-            if (apply(linkParty(spec.kind, p.id, Number(choice)))) setChoice('');
+            if (apply(linkParty(reg.kind, p.id, Number(choice)))) setChoice('');
           }}
         >
           ربط
@@ -182,13 +182,13 @@ export function AmountPane(props: {
   );
 }
 
-function PartyBody({ spec, ...props }: PaneProps & { spec: RegisterKind }) {
-  const panes = spec.panes(props);
+function PartyBody({ reg, ...props }: PaneProps & { reg: RegisterKind }) {
+  const panes = reg.panes(props);
   const [pane, setPane] = useState(panes[0]?.key);
   const current = panes.find((x) => x.key === pane) ?? panes[0];
   return (
     <div className="qv-s-body">
-      {!props.p.arch && <LinkBox spec={spec} {...props} />}
+      {!props.p.arch && <LinkBox reg={reg} {...props} />}
       <div className="qv-s-tabs">
         {panes.map((x) => (
           <button key={x.key} type="button" className={current === x ? 'qv-s-primary' : ''} onClick={() => setPane(x.key)}>
@@ -197,14 +197,14 @@ function PartyBody({ spec, ...props }: PaneProps & { spec: RegisterKind }) {
         ))}
       </div>
       {current?.render()}
-      {spec.after?.(props)}
+      {reg.after?.(props)}
     </div>
   );
 }
 
 // While a search is typed the document stays the same, so rows already shown are not rebuilt.
 const PartyRow = memo(function PartyRow(props: {
-  spec: RegisterKind;
+  reg: RegisterKind;
   doc: FactoryDoc;
   p: PartyRecord;
   apply: Apply;
@@ -212,31 +212,31 @@ const PartyRow = memo(function PartyRow(props: {
   open: boolean;
   onToggle: (id: number) => void;
 }) {
-  const { spec, doc, p, apply, perms, open, onToggle } = props;
-  const balance = spec.balance(doc, p);
-  const partner = linkedPartner(doc, spec.kind, p) as PartyRecord | undefined;
-  const net = partner ? (linkedNet(doc, spec.kind, p) ?? 0) : 0;
+  const { reg, doc, p, apply, perms, open, onToggle } = props;
+  const balance = reg.balance(doc, p);
+  const partner = linkedPartner(doc, reg.kind, p) as PartyRecord | undefined;
+  const net = partner ? (linkedNet(doc, reg.kind, p) ?? 0) : 0;
   // No quick delete where a debt would go with the party.
-  const quickDelete = perms.write !== false && !p.arch && partyDeletable(doc, spec.kind, p.id);
+  const quickDelete = perms.write !== false && !p.arch && partyDeletable(doc, reg.kind, p.id);
   return (
-    <li className={'qv-s-cust' + (open ? ' qv-s-cust-open' : '') + (spec.rowClass ? ' ' + spec.rowClass : '')}>
+    <li className={'qv-s-cust' + (open ? ' qv-s-cust-open' : '') + (reg.rowClass ? ' ' + reg.rowClass : '')}>
       <div className="qv-s-cust-head">
         <span className="qv-s-quick">
-          {quickDelete && <TwoPressDelete short title="حذف" onConfirm={() => apply(deleteParty(spec.kind, p.id))} />}
+          {quickDelete && <TwoPressDelete short title="حذف" onConfirm={() => apply(deleteParty(reg.kind, p.id))} />}
         </span>
         <button type="button" className="qv-s-cust-btn" aria-expanded={open} onClick={() => onToggle(p.id)}>
-          {spec.code && <span className="qv-s-code-cell qv-s-fig">{spec.code(doc, p)}</span>}
+          {reg.code && <span className="qv-s-code-cell qv-s-fig">{reg.code(doc, p)}</span>}
           <span className="qv-s-cust-name">
             <b>{String(p.name ?? '')}</b>
             {partner && (
               <small>
-                {'صافي مع ' + spec.partnerTitle + ' «' + String(partner.name ?? '') + '»: '}
+                {'صافي مع ' + reg.partnerTitle + ' «' + String(partner.name ?? '') + '»: '}
                 <span className="qv-s-fig">{moneyText(net)}</span>
               </small>
             )}
-            {spec.nameLines?.(doc, p, balance, perms)}
+            {reg.nameLines?.(doc, p, balance, perms)}
           </span>
-          {spec.cells(doc, p)}
+          {reg.cells(doc, p)}
           <span className="qv-s-bal">
             <small>الرصيد الحالي</small>
             <b className={red(balance)}>
@@ -245,13 +245,13 @@ const PartyRow = memo(function PartyRow(props: {
           </span>
         </button>
       </div>
-      {open && <PartyBody key={p.id} spec={spec} doc={doc} p={p} apply={apply} perms={perms} />}
+      {open && <PartyBody key={p.id} reg={reg} doc={doc} p={p} apply={apply} perms={perms} />}
     </li>
   );
 });
 
-function Register({ spec, doc, apply, perms }: { spec: RegisterKind; doc: FactoryDoc; apply: Apply; perms: SalesPerms }) {
-  const all = doc[spec.kind] as PartyRecord[] | undefined;
+function Register({ reg, doc, apply, perms }: { reg: RegisterKind; doc: FactoryDoc; apply: Apply; perms: SalesPerms }) {
+  const all = doc[reg.kind] as PartyRecord[] | undefined;
   const [archived, setArchived] = useState(false);
   const [query, setQuery] = useState('');
   const [limit, setLimit] = useState(PAGE_ROWS);
@@ -261,12 +261,12 @@ function Register({ spec, doc, apply, perms }: { spec: RegisterKind; doc: Factor
   const searchable = list.length >= SEARCH_FROM;
   const q = searchable ? query : '';
   const rows = useMemo(
-    () => list.filter((p) => p && !!p.arch === archived && spec.matches(doc, p, q)),
-    [list, doc, archived, q, spec],
+    () => list.filter((p) => p && !!p.arch === archived && reg.matches(doc, p, q)),
+    [list, doc, archived, q, reg],
   );
   const toggle = useCallback((id: number) => setOpenId((cur) => (cur === id ? null : id)), []);
   const shownRows = rows.slice(0, limit);
-  const Add = spec.AddForm;
+  const Add = reg.AddForm;
   return (
     <div className="qv-s-register">
       {perms.write !== false && <Add apply={apply} perms={perms} />}
@@ -302,10 +302,10 @@ function Register({ spec, doc, apply, perms }: { spec: RegisterKind; doc: Factor
           المؤرشفون مش بيظهروا في القوائم واختيار الفاتورة، لكن فواتيرهم وأرصدتهم وكشف حسابهم محفوظة. اضغط «استعادة» لرجوعه.
         </div>
       )}
-      {list.length === 0 && !archived && spec.empty?.(doc)}
+      {list.length === 0 && !archived && reg.empty?.(doc)}
       <ul className="qv-s-custs">
         {shownRows.map((p) => (
-          <PartyRow key={p.id} spec={spec} doc={doc} p={p} apply={apply} perms={perms} open={openId === p.id} onToggle={toggle} />
+          <PartyRow key={p.id} reg={reg} doc={doc} p={p} apply={apply} perms={perms} open={openId === p.id} onToggle={toggle} />
         ))}
       </ul>
       {rows.length > shownRows.length && (
@@ -318,7 +318,7 @@ function Register({ spec, doc, apply, perms }: { spec: RegisterKind; doc: Factor
 }
 
 /** The register of one side, with the store's refusals shown above it. */
-export function PartyRegister({ spec, doc, up, perms }: ScreenProps & { spec: RegisterKind; perms: SalesPerms }) {
+export function PartyRegister({ reg, doc, up, perms }: ScreenProps & { reg: RegisterKind; perms: SalesPerms }) {
   const [note, setNote] = useState<Note | null>(null);
   const upRef = useRef(up);
   upRef.current = up;
@@ -330,7 +330,7 @@ export function PartyRegister({ spec, doc, up, perms }: ScreenProps & { spec: Re
   return (
     <>
       <MessageLine note={note} />
-      <Register spec={spec} doc={doc} apply={apply} perms={perms} />
+      <Register reg={reg} doc={doc} apply={apply} perms={perms} />
     </>
   );
 }

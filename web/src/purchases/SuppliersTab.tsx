@@ -49,7 +49,7 @@ export function SuppliersTab({ doc, up, perms: given, today }: ScreenProps & { p
         ))}
       </div>
       <Suspense fallback={null}>
-        {key === 'add' && <PartyRegister spec={SUPPLIER_REGISTER} doc={doc} up={up} perms={perms} />}
+        {key === 'add' && <PartyRegister reg={SUPPLIER_REGISTER} doc={doc} up={up} perms={perms} />}
         {key === 'new' && (
           <InvoiceEditor
             doc={doc}

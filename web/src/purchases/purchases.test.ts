@@ -141,6 +141,7 @@ describe('deleting a supplier', () => {
     ['a statement entry', { xst: [{ id: 5, kind: 'suppliers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, false],
     ["a customer's entry with his id", { xst: [{ id: 5, kind: 'customers' as const, pid: 1, date: 'd', text: '', debit: 1, credit: 0 }] }, true],
   ])('named by %s: deleted %s', (_n, over, deleted) => {
+    // no opening here: a supplier owed one is kept whatever names him (the case below)
     const doc: FactoryDoc = { ...normalizeDoc({}), suppliers: [{ id: 1, name: 'س' }], ...over };
     expect(partyHasMovements(doc, 'suppliers', 1)).toBe(!deleted);
     expect(deleteParty('suppliers', 1)(doc).suppliers.length).toBe(deleted ? 0 : 1);

@@ -313,7 +313,7 @@ function ItemsReportSlot({ doc, up }: SubScreenProps) {
 }
 
 const RegisterScreen = memo(function RegisterScreen({ doc, up, perms }: SubScreenProps) {
-  return <PartyRegister spec={CUSTOMER_REGISTER} doc={doc} up={up} perms={perms} />;
+  return <PartyRegister reg={CUSTOMER_REGISTER} doc={doc} up={up} perms={perms} />;
 });
 
 interface SubScreenProps extends ScreenProps {

@@ -150,15 +150,15 @@ function FontsBody(p: {
 
 const isRecord = (x: unknown): x is Record<string, unknown> => !!x && typeof x === 'object' && !Array.isArray(x);
 
-function Stepper({ spec, value, onStep }: { spec: SizeSpec; value: number | undefined; onStep: (by: 1 | -1) => void }) {
+function Stepper({ size, value, onStep }: { size: SizeSpec; value: number | undefined; onStep: (by: 1 | -1) => void }) {
   return (
-    <div className="qv-s-row qv-stepper" data-size={spec.key}>
-      <span className="qv-stepper-label">{spec.label}</span>
-      <button type="button" className="qv-btn" aria-label={spec.label + ' −'} onClick={() => onStep(-1)}>
+    <div className="qv-s-row qv-stepper" data-size={size.key}>
+      <span className="qv-stepper-label">{size.label}</span>
+      <button type="button" className="qv-btn" aria-label={size.label + ' −'} onClick={() => onStep(-1)}>
         −
       </button>
-      <b className="qv-stepper-value">{value ?? spec.def}</b>
-      <button type="button" className="qv-btn" aria-label={spec.label + ' +'} onClick={() => onStep(1)}>
+      <b className="qv-stepper-value">{value ?? size.def}</b>
+      <button type="button" className="qv-btn" aria-label={size.label + ' +'} onClick={() => onStep(1)}>
         +
       </button>
     </div>
@@ -209,8 +209,8 @@ export function SectionSizes({ doc, up, section }: ScreenProps & { section: stri
     <div className="qv-sizes" data-editor={section}>
       <p className="qv-s-note">اضغط + أو − لتغيير المقاس، والتغيير بيظهر فورًا في المعاينة وفي القسم ده. «رجوع للأصل» بيرجّع كل حاجة زي ما كانت.</p>
       <b>الشكل العام</b>
-      {SECTION_SIZES.map((spec) => (
-        <Stepper key={spec.key} spec={spec} value={sizeOf(values, spec)} onStep={(by) => setSection({ ...values, [spec.key]: stepSize(values, spec, by) })} />
+      {SECTION_SIZES.map((size) => (
+        <Stepper key={size.key} size={size} value={sizeOf(values, size)} onStep={(by) => setSection({ ...values, [size.key]: stepSize(values, size, by) })} />
       ))}
       <label className="qv-s-row">
         {HEAD_COLOUR.label} <input type="color" value={hcol} onChange={(e) => setSection({ ...values, hcol: e.target.value })} />
@@ -228,13 +228,13 @@ export function SectionSizes({ doc, up, section }: ScreenProps & { section: stri
         CUSTOMER_GROUPS.map((g) => (
           <div key={g.title || 'gap'} className="qv-size-group">
             {g.title && <b>{g.title}</b>}
-            {g.sizes.map((spec) => (
+            {g.sizes.map((size) => (
               <Stepper
-                key={spec.key}
-                spec={spec}
-                value={sizeOf(ui, spec)}
+                key={size.key}
+                size={size}
+                value={sizeOf(ui, size)}
                 onStep={(by) => {
-                  const next = { ...ui, [spec.key]: stepSize(ui, spec, by) };
+                  const next = { ...ui, [size.key]: stepSize(ui, size, by) };
                   setUi(next);
                   queue({ ui: next });
                 }}

@@ -48,10 +48,10 @@ const isRecord = (x: unknown): x is Record<string, unknown> => !!x && typeof x =
 const colour = (x: unknown) => (typeof x === 'string' && /^#[0-9a-fA-F]{6}$/.test(x) ? x : undefined);
 
 /** A stored size within its range, or undefined when unset or unreadable. */
-export function sizeOf(rec: unknown, spec: SizeSpec): number | undefined {
-  const v = isRecord(rec) ? rec[spec.key] : undefined;
+export function sizeOf(rec: unknown, size: SizeSpec): number | undefined {
+  const v = isRecord(rec) ? rec[size.key] : undefined;
   const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
-  return Number.isFinite(n) ? Math.min(spec.max, Math.max(spec.min, Math.round(n))) : undefined;
+  return Number.isFinite(n) ? Math.min(size.max, Math.max(size.min, Math.round(n))) : undefined;
 }
 
 export function sectionValues(ui2: unknown, section: string): Record<string, unknown> {
@@ -60,8 +60,8 @@ export function sectionValues(ui2: unknown, section: string): Record<string, unk
 }
 
 /** One press of − or + within the range, from the stored value or the default. */
-export function stepSize(rec: unknown, spec: SizeSpec, by: 1 | -1): number {
-  return Math.min(spec.max, Math.max(spec.min, (sizeOf(rec, spec) ?? spec.def) + by));
+export function stepSize(rec: unknown, size: SizeSpec, by: 1 | -1): number {
+  return Math.min(size.max, Math.max(size.min, (sizeOf(rec, size) ?? size.def) + by));
 }
 
 /** CSS selector of a section's elements: the frame marks them with `data-section`. */
@@ -79,8 +79,8 @@ export function sectionCss(ui2: unknown): string {
     const v = sectionValues(ui2, section);
     const s = scope(section);
     const px = (k: string) => {
-      const spec = SECTION_SIZES.find((x) => x.key === k)!;
-      return sizeOf(v, spec);
+      const size = SECTION_SIZES.find((x) => x.key === k)!;
+      return sizeOf(v, size);
     };
     const head = px('head'), text = px('text'), btn = px('btn'), btnH = px('btnH'), fld = px('fld'), fldH = px('fldH'), card = px('card');
     const hcol = colour(v.hcol);
