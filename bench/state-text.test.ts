@@ -42,7 +42,8 @@ const edits: [string, (d: Doc) => Doc][] = [
   ['the same document again', (d) => d],
 ];
 
-describe('the document text made from what changed', () => {
+// Generating and writing M a dozen times takes a second alone, much longer beside the whole suite.
+describe('the document text made from what changed', { timeout: 60_000 }, () => {
   it.each(['S', 'M'] as const)('equals JSON.stringify through a run of edits on the %s factory', (size) => {
     let doc = generateFactory({ size }) as unknown as Doc;
     expect(documentTextNow(doc)).toBe(JSON.stringify(doc));

@@ -71,7 +71,7 @@ export function StatementScreen({ doc, up, side = 'customers' }: ScreenProps & {
             onChange={(e) => typeCode(e.target.value)}
           />
         )}
-        <select aria-label={'اختر ' + sideWord(side)} value={party ? String(party.id) : ''} onChange={(e) => choose(e.target.value)}>
+        <select className="qv-st-pick" aria-label={'اختر ' + sideWord(side)} value={party ? String(party.id) : ''} onChange={(e) => choose(e.target.value)}>
           <option value="">{'اختر ' + sideWord(side) + '...'}</option>
           {records.map((r) => (
             <option key={r.id} value={String(r.id)}>
