@@ -1321,4 +1321,5 @@ export const PHRASES: Readonly<Record<string, string>> = Object.assign(Object.cr
   "مش لاقي عناوين الخزنة (لازم التاريخ + المبلغ أو وارد/منصرف). حمّل القالب.": "Cashbox headers not found (date + amount, or in/out, are needed). Download the template.",
   "مش لاقي عناوين كشف الحساب (لازم الاسم + التاريخ + مدين/دائن). حمّل القالب.": "Statement headers not found (name + date + debit/credit are needed). Download the template.",
   "مش لاقي صف العناوين (لازم عمود «الاسم»). حمّل القالب.": "Header row not found (a «name» column is needed). Download the template.",
+  "لا يوجد عاملين بعد. اضغط \"إضافة عامل\".": "No employees yet. Press \"Add employee\".",
 });

@@ -18,6 +18,8 @@ describe('translateText', () => {
     ['سداد للمورد مصنع النور', 'Payment to supplier مصنع النور'],
     ['مارسيل', 'مارسيل'],
     ['12 أيام', '12 days'],
+    ['12 من 330', '12 of 330'],
+    ['عملاء لم يدفعوا منذ أكثر من 7 أيام (3)', 'Customers who have not paid for more than 7 days (3)'],
   ])('%s → %s', (ar, en) => expect(translateText(ar)).toBe(en));
 
   it('takes a note with replacement marks, markup or a long text literally, in linear time', () => {

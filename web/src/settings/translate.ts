@@ -14,6 +14,7 @@ const MARKS = /[\u200E\u200F]/g;
 const PATTERNS: readonly [string, string][] = [
   // A pattern whose fixed start extends another's goes before it: "فاتورة رقم $" before "فاتورة $".
   ['فاتورة رقم $', 'Invoice no. $'],
+  ['عملاء لم يدفعوا منذ أكثر من 7 أيام ($)', 'Customers who have not paid for more than 7 days ($)'],
   ['فاتورة مورد$', 'Supplier invoice$'],
   ['فواتير رقمها كان مستخدم فاتخذت رقم جديد (القديم ← الجديد): $', 'Invoices whose number was already used got a new number (old → new): $'],
   ['الفواتير ($)', 'Invoices ($)'],
@@ -99,6 +100,8 @@ const NUMBER_PATTERNS: readonly [RegExp, string][] = [
   [/^Last backup: من (\d+) يوم \((\S+)\)\.$/, 'Last backup: $1 days ago ($2).'],
   [/^(\d+) ?ث$/, '$1s'],
   [/^(\d+) أيام$/, '$1 days'],
+  // progress of a long print or export
+  [/^(\d+) من (\d+)$/, '$1 of $2'],
 ];
 
 const escape = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
