@@ -9,8 +9,8 @@ import { deflatedZip } from './testZip';
 import { writeXlsx } from './xlsx';
 
 /** mulberry32: the same cases on every run. */
-function random(seed: number) {
-  let a = seed >>> 0;
+function random(variant: number) {
+  let a = variant >>> 0;
   return () => {
     a = (a + 0x6d2b79f5) >>> 0;
     let t = a;

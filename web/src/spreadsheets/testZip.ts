@@ -10,10 +10,10 @@ export interface TestEntry {
   raw?: Uint8Array;
 }
 
-function fields(spec: [number, 2 | 4][]): Buffer {
-  const b = Buffer.alloc(spec.reduce((n, [, w]) => n + w, 0));
+function fields(layout: [number, 2 | 4][]): Buffer {
+  const b = Buffer.alloc(layout.reduce((n, [, w]) => n + w, 0));
   let at = 0;
-  for (const [v, w] of spec) {
+  for (const [v, w] of layout) {
     if (w === 2) b.writeUInt16LE(v, at);
     else b.writeUInt32LE(v >>> 0, at);
     at += w;
