@@ -43,6 +43,8 @@ describe('appearance', () => {
     expect(await rootZoom(page)).toBe('1.5');
     await page.getByRole('tab', { name: 'الثيمات' }).click();
     const tiles = page.locator('.qv-thm-tile');
+    // the tab's screen loads on first use
+    await tiles.first().waitFor();
     expect(await tiles.count()).toBe(43);
     await page.locator('[data-theme="plum"] .qv-thm-pick').click();
     await expect.poll(() => page.evaluate(() => document.documentElement.getAttribute('data-fath'))).toBe('plum');

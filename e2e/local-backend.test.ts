@@ -122,7 +122,8 @@ describe('local backend in the page', () => {
     const made = await page.evaluate(() => {
       const customers = [];
       for (let i = 1; i <= 70000; i++) customers.push({ id: i, code: i, name: 'عميل مصنع الإسفنج والفوم رقم ' + i + ' — شارع الجمهورية، المنصورة' });
-      const text = JSON.stringify({ customers, next: 70001 });
+      // backed up just now, so the next start's automatic backup leaves the document alone
+      const text = JSON.stringify({ customers, next: 70001, bk: { last: new Date().toISOString() } });
       return { text, length: text.length };
     });
     expect(made.length).toBeGreaterThan(6_000_000);
